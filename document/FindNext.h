@@ -1,0 +1,45 @@
+// Find Next: one hit per press, forward in caption order, wrapping to the first hit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Unit3.h"
+
+// The search fields of the main window, with their start values.
+struct SearchState {
+    int SearchPos = 0;
+    int HitCount = 0;
+    int SearchActive = 0;
+    int FirstHitFound = 0;
+    int FirstHitIndex = -1;
+    std::string LastFindText;
+};
+
+// What the search needs of the main window.
+class FindView {
+public:
+    virtual ~FindView() = default;
+    // Sets the content pane to entry k, then selects caption k (no click, no new snapshot).
+    virtual void ShowEntry(int k) = 0;
+    // The information box at the end of the list.
+    virtual void ShowInformation(const std::string& text) = 0;
+    virtual void SetPaneReadOnly(bool readOnly) = 0;
+    // Shows the find dialog, or brings it to the front when it is already shown.
+    virtual void ShowFindDialog() = 0;
+};
+
+void BeginFind(SearchState& state, FindView& view);
+void EndFind(SearchState& state, FindView& view);
+
+enum class FindOutcome { Nothing, Hit, NotFound, Wrapped };
+
+// One press of Find Next with search text `text`.
+FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, SearchState& state,
+                     FindView& view, const std::string& text);
+
+// True when `text` (A-Z folded to a-z, up to its first NUL) occurs in `entry` folded the same way.
+bool EntryMatches(std::string_view entry, std::string_view text);
+
+// The end-of-list message for a search text that found nothing.
+std::string NotFoundText(const std::string& text);
