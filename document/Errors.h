@@ -5,7 +5,7 @@
 #include <string>
 
 // A file that could not be opened, read, written or closed. `code` is the Windows error code of
-// the same meaning; the text is the platform's text for it.
+// the same meaning; the text (Windows-1252, like every text of the program) is the platform's.
 class InOutError : public std::runtime_error {
 public:
     explicit InOutError(int code);
@@ -13,11 +13,14 @@ public:
 
     // The text for a Windows error code: "Fichier introuvable", ..., "Erreur E/S <code>".
     static std::string textFor(int code);
-    // The Windows code of the same meaning as a Linux errno value.
+    // The Windows code of the same meaning as a Linux errno value, or the errno value itself.
     static int codeForErrno(int errnoValue);
+    // A Linux error without a Windows counterpart reads "Erreur E/S <errno>", even where its
+    // number is also a Windows code (EIO is 5, which Windows uses for access denied).
     static InOutError fromErrno(int errnoValue);
 
 private:
+    InOutError(int code, const std::string& text);
     int code_;
 };
 

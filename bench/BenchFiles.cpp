@@ -1,0 +1,41 @@
+#include "BenchFiles.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "ThingFile.h"
+#include "ThingFileGenerator.h"
+
+namespace {
+
+std::string dataPath(int megabytes, const char* suffix) {
+    return std::string(QUILLMERE_BENCH_DATA) + "/" + std::to_string(megabytes) + "mb" + suffix;
+}
+
+}  // namespace
+
+std::string BenchFile(int megabytes) {
+    const std::string path = dataPath(megabytes, ".tng");
+    if (!std::filesystem::exists(path)) {
+        WriteThingFileAt(path, static_cast<std::size_t>(megabytes) * 1024 * 1024);
+    }
+    return path;
+}
+
+std::size_t BenchFileSize(int megabytes) {
+    return static_cast<std::size_t>(std::filesystem::file_size(BenchFile(megabytes)));
+}
+
+std::string BenchOutputPath(int megabytes) { return dataPath(megabytes, ".saved.tng"); }
+
+const LoadedDocument& LoadedBenchDocument(int megabytes) {
+    static int loadedSize = 0;
+    static std::unique_ptr<LoadedDocument> document;
+    if (document == nullptr || loadedSize != megabytes) {
+        document.reset();
+        document = std::make_unique<LoadedDocument>();
+        LoadThingFile(BenchFile(megabytes), document->entries, document->captions);
+        loadedSize = megabytes;
+    }
+    return *document;
+}

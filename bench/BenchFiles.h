@@ -1,0 +1,26 @@
+// The generated thing files the benchmarks run on, made on first use in bench/data/.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "Unit3.h"
+
+// The path of the generated file of about `megabytes` MiB, writing it first when it is missing.
+std::string BenchFile(int megabytes);
+
+// The file's size in bytes.
+std::size_t BenchFileSize(int megabytes);
+
+// A path for saving beside the generated files; nothing is written to it here.
+std::string BenchOutputPath(int megabytes);
+
+// A document loaded from a generated file.
+struct LoadedDocument {
+    EntryList entries;
+    VectorCaptionList captions;
+};
+
+// The document of the generated file, loaded once and kept until another size is asked for, so
+// that only one large document is in memory at a time.
+const LoadedDocument& LoadedBenchDocument(int megabytes);

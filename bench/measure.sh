@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# measure.sh BUILD_DIR: times tngtool on the generated 10 MB and 100 MB thing files against the
+# machine's own floor on the same file (wc -l, dd bs=1M conv=fsync), in one run with a warm cache,
+# and prints the ratios beside their targets. RUNS (default 5) sets how many runs each figure takes
+# the best of. Uses hyperfine when it is installed, plain timing loops otherwise.
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+    echo "usage: bench/measure.sh BUILD_DIR   (a Release build with bin/tngtool and bin/generate_tng)" >&2
+    exit 2
+fi
+
+build_dir=$(cd "$1" && pwd)
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+data_dir=$bench_dir/data
+runs=${RUNS:-5}
+tngtool=$build_dir/bin/tngtool
+generator=$build_dir/bin/generate_tng
+gnu_time=/usr/bin/time
+
+for tool in "$tngtool" "$generator"; do
+    if [ ! -x "$tool" ]; then
+        echo "measure.sh: $tool is missing; build the targets tngtool and generate_tng first" >&2
+        exit 1
+    fi
+done
+if [ ! -x "$gnu_time" ]; then
+    echo "measure.sh: $gnu_time is missing (Debian package \"time\"; scripts/install-deps.sh installs it)" >&2
+    exit 1
+fi
+
+mkdir -p "$data_dir"
+for size in 1 10 100; do
+    if [ ! -f "$data_dir/${size}mb.tng" ]; then
+        echo "Generating $data_dir/${size}mb.tng" >&2
+        "$generator" "$size" "$data_dir/${size}mb.tng"
+    fi
+done
+
+scratch=$(mktemp -d "$data_dir/measure.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# best_seconds COMMAND: the shortest wall-clock time of RUNS runs of the shell command, after
+# one warm-up run.
+if command -v hyperfine >/dev/null 2>&1; then
+    timer=hyperfine
+    best_seconds() {
+        hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$scratch/times.csv" "$1" \
+            >/dev/null
+        # command,mean,stddev,median,user,system,min,max: min is the next to last column.
+        tail -n 1 "$scratch/times.csv" | awk -F, '{ printf "%.6f\n", $(NF-1) }'
+    }
+else
+    timer="date +%s%N loops"
+    best_seconds() {
+        local best="" start end elapsed run
+        eval "$1"
+        for ((run = 0; run < runs; run++)); do
+            start=$(date +%s%N)
+            eval "$1"
+            end=$(date +%s%N)
+            elapsed=$((end - start))
+            if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+        done
+        awk -v ns="$best" 'BEGIN { printf "%.6f\n", ns / 1e9 }'
+    }
+fi
+
+# peak_kilobytes COMMAND...: the largest resident set of three runs, in KiB.
+peak_kilobytes() {
+    local peak=0 run value
+    for run in 1 2 3; do
+        "$gnu_time" -f %M -o "$scratch/peak" "$@"
+        value=$(tail -n 1 "$scratch/peak")
+        if [ "$value" -gt "$peak" ]; then peak=$value; fi
+    done
+    echo "$peak"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", a / b }'; }
+milliseconds() { awk -v s="$1" 'BEGIN { printf "%.1f\n", s * 1000 }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "ok" : "MISS") }'; }
+
+measure_file() {
+    local size=$1 input=$data_dir/${1}mb.tng
+    cat "$input" >/dev/null  # warm the page cache
+    wc_s[$size]=$(best_seconds "wc -l '$input' >/dev/null")
+    captions_s[$size]=$(best_seconds "'$tngtool' captions '$input' >/dev/null")
+    dd_s[$size]=$(best_seconds "dd if='$input' of='$scratch/dd.tng' bs=1M conv=fsync status=none")
+    normalize_s[$size]=$(best_seconds "'$tngtool' normalize '$input' '$scratch/normalized.tng'")
+}
+
+declare -A wc_s captions_s dd_s normalize_s
+measure_file 10
+measure_file 100
+
+big=$data_dir/100mb.tng
+big_bytes=$(stat -c %s "$big")
+big_lines=$(wc -l <"$big")
+big_captions=$("$tngtool" captions "$big" | wc -l)
+peak_kib=$(peak_kilobytes "$tngtool" normalize "$big" "$scratch/normalized.tng")
+
+captions_per_wc=$(ratio "${captions_s[100]}" "${wc_s[100]}")
+normalize_per_dd=$(ratio "${normalize_s[100]}" "${dd_s[100]}")
+peak_per_size=$(ratio "$((peak_kib * 1024))" "$big_bytes")
+captions_growth=$(ratio "${captions_s[100]}" "${captions_s[10]}")
+normalize_growth=$(ratio "${normalize_s[100]}" "${normalize_s[10]}")
+
+time_row() {
+    local -n seconds=$2
+    printf '| %-34s | %10s | %11s | %14s |\n' "$1" "$(milliseconds "${seconds[10]}")" \
+        "$(milliseconds "${seconds[100]}")" "$(ratio "${seconds[100]}" "${seconds[10]}")"
+}
+ratio_row() { printf '| %-34s | %8s | %6s | %-4s |\n' "$1" "$2" "≤ $3" "$(verdict "$2" "$3")"; }
+
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "Data: $data_dir on $(df -T "$data_dir" | awk 'NR == 2 { print $2 }'), best of $runs runs ($timer)"
+echo "100 MB file: $big_bytes bytes, $big_lines lines, $big_captions entries"
+echo
+printf '| %-34s | %10s | %11s | %14s |\n' "Command" "10 MB (ms)" "100 MB (ms)" "100 MB / 10 MB"
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..11}):" \
+    "$(printf -- '-%.0s' {1..12}):" "$(printf -- '-%.0s' {1..15}):"
+time_row "wc -l IN" wc_s
+time_row "tngtool captions IN >/dev/null" captions_s
+time_row "dd if=IN of=OUT bs=1M conv=fsync" dd_s
+time_row "tngtool normalize IN OUT" normalize_s
+echo
+echo "Peak memory of tngtool normalize on the 100 MB file: $peak_kib KiB"
+echo
+printf '| %-34s | %8s | %6s | %-4s |\n' "Ratio (100 MB file)" "Measured" "Target" ""
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):" \
+    "$(printf -- '-%.0s' {1..7}):" "$(printf -- '-%.0s' {1..6})"
+ratio_row "captions / wc -l" "$captions_per_wc" 10
+ratio_row "normalize / dd conv=fsync" "$normalize_per_dd" 5
+ratio_row "normalize peak RSS / file size" "$peak_per_size" 1.5
+ratio_row "captions t(100 MB) / t(10 MB)" "$captions_growth" 12
+ratio_row "normalize t(100 MB) / t(10 MB)" "$normalize_growth" 12

@@ -1,0 +1,315 @@
+#include "ThingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "Errors.h"
+
+namespace {
+
+constexpr std::string_view FileHeader = "Version 2;\r\n\r\n";
+constexpr std::string_view EntryEnd = "\r\n\r\n";
+constexpr std::size_t ChunkSize = 1 << 20;
+constexpr char EndOfData = '\x1A';
+
+// Splits bytes into lines and lines into entries, in one pass over data that may arrive in chunks.
+class ThingReader {
+public:
+    // Returns false once a Ctrl-Z has ended the data: the rest need not be read.
+    bool feed(std::string_view bytes);
+    void finish();
+
+    std::vector<std::string> entries;
+    std::vector<std::string> captions;
+
+private:
+    void rawLine(std::string_view raw);
+    void line(std::string_view text);
+    void openEntry(std::string_view text, std::string caption);
+    void closeEntry();
+
+    std::string pendingLine_;  // a line whose LF has not arrived yet
+    std::string entryText_;    // the entry being gathered
+    std::string withoutCr_;
+    bool inEntry_ = false;
+    bool ended_ = false;
+};
+
+std::string sectionCaption(std::string_view head) {
+    if (head.find(SectionStartWord) != std::string_view::npos) return std::string(SectionStartWord);
+    if (head.find(SectionEndWord) != std::string_view::npos) return std::string(SectionEndWord);
+    return std::string(SectionWord);
+}
+
+// A thing line without its first ';'.
+std::string thingCaption(std::string_view text) {
+    std::string caption(text);
+    std::size_t semicolon = caption.find(';');
+    if (semicolon != std::string::npos) caption.erase(semicolon, 1);
+    return caption;
+}
+
+bool ThingReader::feed(std::string_view bytes) {
+    while (!ended_ && !bytes.empty()) {
+        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+        if (lf == nullptr) {
+            pendingLine_.append(bytes);
+            break;
+        }
+        std::size_t length = static_cast<const char*>(lf) - bytes.data();
+        if (pendingLine_.empty()) {
+            rawLine(bytes.substr(0, length));
+        } else {
+            pendingLine_.append(bytes.substr(0, length));
+            rawLine(pendingLine_);
+            pendingLine_.clear();
+        }
+        bytes.remove_prefix(length + 1);
+    }
+    return !ended_;
+}
+
+void ThingReader::finish() {
+    if (!ended_) rawLine(pendingLine_);
+    pendingLine_.clear();
+    closeEntry();
+}
+
+// Every CR is dropped: one before LF belongs to the line break, a lone one is discarded.
+void ThingReader::rawLine(std::string_view raw) {
+    if (std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
+        line(raw);
+        return;
+    }
+    withoutCr_.clear();
+    for (char byte : raw) {
+        if (byte != '\r') withoutCr_.push_back(byte);
+    }
+    line(withoutCr_);
+}
+
+void ThingReader::line(std::string_view text) {
+    if (text.empty()) return;
+    if (text.front() == EndOfData) {
+        ended_ = true;
+        return;
+    }
+    std::string_view head = textBeforeNul(text);
+    if (head.find(SectionWord) != std::string_view::npos) {
+        openEntry(text, sectionCaption(head));
+    } else if (head.find(ThingWord) != std::string_view::npos) {
+        openEntry(text, thingCaption(text));
+    } else if (inEntry_) {
+        entryText_.append("\r\n");
+        entryText_.append(text);
+    }
+}
+
+void ThingReader::openEntry(std::string_view text, std::string caption) {
+    closeEntry();
+    entryText_.assign(text);
+    inEntry_ = true;
+    captions.push_back(std::move(caption));
+}
+
+// Copies the gathered text at its exact size, so entries carry no spare capacity.
+void ThingReader::closeEntry() {
+    if (!inEntry_) return;
+    entries.emplace_back(entryText_);
+    inEntry_ = false;
+    if (entryText_.capacity() > ChunkSize) std::string().swap(entryText_);
+}
+
+void appendTo(EntryList& entries, CaptionList& captions, ThingReader& reader) {
+    if (entries.empty()) {
+        entries = std::move(reader.entries);
+    } else {
+        entries.insert(entries.end(), std::make_move_iterator(reader.entries.begin()),
+                       std::make_move_iterator(reader.entries.end()));
+    }
+    captions.appendMany(std::move(reader.captions));
+}
+
+void checkPath(const std::string& path) {
+    // A NUL would silently cut the name short and name another file.
+    if (path.find('\0') != std::string::npos) throw InOutError(3);
+}
+
+// A file descriptor that is closed when it goes out of scope unless closed before.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    void close() {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) throw InOutError::fromErrno(errno);
+    }
+
+private:
+    int fd_;
+};
+
+// Buffered output to a file descriptor; large pieces bypass the buffer.
+class FileSink {
+public:
+    explicit FileSink(int fd) : fd_(fd), buffer_(new char[ChunkSize]) {}
+    void write(std::string_view bytes) {
+        if (used_ + bytes.size() > ChunkSize) flush();
+        if (bytes.size() >= ChunkSize) {
+            writeAll(bytes);
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+    void flush() {
+        writeAll(std::string_view(buffer_.get(), used_));
+        used_ = 0;
+    }
+
+private:
+    void writeAll(std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                throw InOutError::fromErrno(errno);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+class StringSink {
+public:
+    void write(std::string_view bytes) { text.append(bytes); }
+    std::string text;
+};
+
+template <class Sink>
+void writeThingFile(const EntryList& entries, const CaptionList& captions, Sink& out) {
+    out.write(FileHeader);
+    std::size_t count = static_cast<std::size_t>(captions.count());
+    for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
+        if (entries[i].empty()) continue;
+        out.write(entries[i]);
+        out.write(EntryEnd);
+    }
+}
+
+std::string parentFolder(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The file a path finally names, following symbolic links (also one that points nowhere yet).
+std::string resolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
+        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) throw InOutError::fromErrno(errno);
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : parentFolder(path) + "/" + target;
+    }
+    throw InOutError::fromErrno(ELOOP);
+}
+
+mode_t currentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Creates the temporary file beside the target, writes it, gives it the target's permissions,
+// flushes it to disk and renames it over the target.
+void replaceFile(const std::string& target, const EntryList& entries,
+                 const CaptionList& captions) {
+    struct stat existing {};
+    bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) throw InOutError::fromErrno(EISDIR);
+    mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
+
+    std::string temporary = parentFolder(target) + "/.quillmere-XXXXXX";
+    FileHandle file(::mkstemp(temporary.data()));
+    if (file.get() < 0) throw InOutError::fromErrno(errno);
+    try {
+        FileSink sink(file.get());
+        writeThingFile(entries, captions, sink);
+        sink.flush();
+        if (exists && ::fchown(file.get(), existing.st_uid, existing.st_gid) != 0) {
+            // Not the owner: the file becomes ours, as any rewrite by another user would.
+        }
+        if (::fchmod(file.get(), mode) != 0) throw InOutError::fromErrno(errno);
+        if (::fsync(file.get()) != 0) throw InOutError::fromErrno(errno);
+        file.close();
+        if (::rename(temporary.c_str(), target.c_str()) != 0) throw InOutError::fromErrno(errno);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    FileHandle folder(::open(parentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());  // the rename itself reaches the disk
+}
+
+}  // namespace
+
+void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& captions) {
+    ThingReader reader;
+    reader.feed(bytes);
+    reader.finish();
+    appendTo(entries, captions, reader);
+}
+
+void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& captions) {
+    checkPath(path);
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw InOutError::fromErrno(errno);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    ThingReader reader;
+    std::unique_ptr<char[]> chunk(new char[ChunkSize]);
+    for (;;) {
+        ssize_t got = ::read(file.get(), chunk.get(), ChunkSize);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw InOutError::fromErrno(errno);
+        }
+        if (got == 0 || !reader.feed(std::string_view(chunk.get(), static_cast<std::size_t>(got))))
+            break;
+    }
+    file.close();
+    reader.finish();
+    appendTo(entries, captions, reader);
+}
+
+std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions) {
+    StringSink sink;
+    writeThingFile(entries, captions, sink);
+    return std::move(sink.text);
+}
+
+void SaveThingFile(const std::string& path, const EntryList& entries,
+                   const CaptionList& captions) {
+    checkPath(path);
+    replaceFile(resolveLinks(path), entries, captions);
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a configured and built tree, shows its control information and
+# contents, and checks that it holds exactly the installed files and depends on the Qt runtime.
+# Usage: check-package.sh BUILD_DIR
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build_dir=$(cd "$1" && pwd)
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+(cd "$build_dir" && cpack -G DEB) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+package=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$log")
+if [ ! -f "$package" ]; then
+  cat "$log" >&2
+  echo "FAIL: cpack named no package" >&2
+  exit 1
+fi
+
+echo "== $package"
+dpkg-deb -I "$package"
+echo "== contents"
+dpkg-deb -c "$package"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+[ "$(dpkg-deb -f "$package" Package)" = quillmere ] || fail "package is not named quillmere"
+# The Qt Widgets runtime brings Qt Gui and Qt Core with it.
+depends=$(dpkg-deb -f "$package" Depends)
+depended_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+for runtime in libqt6widgets6 libstdc++6 libc6; do
+  grep -qxF "$runtime" <<<"$depended_names" || fail "Depends lacks $runtime: $depends"
+done
+
+# Files only: directories come and go with what is inside them.
+actual=$(dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
+expected=$(sort <<'EOF'
+usr/bin/quillmere
+usr/bin/tngtool
+usr/share/applications/quillmere.desktop
+usr/share/icons/hicolor/scalable/apps/quillmere.svg
+usr/share/man/man1/quillmere.1.gz
+usr/share/man/man1/tngtool.1.gz
+usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml
+EOF
+)
+if [ "$actual" != "$expected" ]; then
+  fail "package contents differ from the expected files (< expected, > packaged):"
+  diff <(echo "$expected") <(echo "$actual") >&2 || true
+fi
+for program in quillmere tngtool; do
+  dpkg-deb -c "$package" | grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program$" ||
+    fail "usr/bin/$program is not an executable of mode 0755"
+done
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "package ok: $package"

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Editing.h"
+#include "Errors.h"
+#include "ThingFile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// North (entries 0-3) and South (4-6), each with things between start and end.
+class EditDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReadThingBytes(
+            "Version 2;\r\nXXXSectionStart North;\r\nNewThing A;\r\na;\r\nNewThing B;\r\n"
+            "XXXSectionEnd;\r\nXXXSectionStart South;\r\nNewThing C;\r\nXXXSectionEnd;\r\n",
+            entries, captions);
+    }
+
+    EntryList entries;
+    VectorCaptionList captions;
+    EditState state;
+    std::vector<int> sectionEntryIndex;
+};
+
+TEST_F(EditDocument, SelectingTakesTheSnapshotAndMakesSectionMarkersReadOnly) {
+    EntryView thing = SelectEntry(entries, captions, state, 1);
+    EXPECT_EQ(thing.text, "NewThing A;\r\na;");
+    EXPECT_FALSE(thing.readOnly);
+    EXPECT_EQ(state.EntrySnapshot, "NewThing A;\r\na;");
+
+    EntryView marker = SelectEntry(entries, captions, state, 3);
+    EXPECT_TRUE(marker.readOnly);
+    EXPECT_EQ(state.EntrySnapshot, "XXXSectionEnd;");
+
+    EXPECT_THROW(SelectEntry(entries, captions, state, -1), ListIndexError);
+    EXPECT_THROW(SelectEntry(entries, captions, state, 7), ListIndexError);
+    EXPECT_EQ(state.EntrySnapshot, "XXXSectionEnd;");
+}
+
+TEST_F(EditDocument, StoringTextSetsModifiedOnlyWhenItDiffersAndNeverClearsIt) {
+    SelectEntry(entries, captions, state, 1);
+    StoreEditedText(entries, state, 1, "NewThing A;\r\na;");
+    EXPECT_EQ(state.Modified, 0);
+    StoreEditedText(entries, state, 1, "NewThing A;\r\nab;");
+    EXPECT_EQ(entries[1], "NewThing A;\r\nab;");
+    EXPECT_EQ(state.Modified, 1);
+    StoreEditedText(entries, state, 1, "NewThing A;\r\na;");  // typed back: still modified
+    EXPECT_EQ(state.Modified, 1);
+
+    EditState fresh;
+    EntryList before = entries;
+    StoreEditedText(entries, fresh, -1, "typed with nothing selected");
+    EXPECT_EQ(entries, before);
+    EXPECT_EQ(fresh.Modified, 0);
+}
+
+TEST_F(EditDocument, DeleteRemovesThingsAndRefusesSectionMarkers) {
+    EXPECT_FALSE(DeleteEntry(entries, captions, 0));
+    EXPECT_FALSE(DeleteEntry(entries, captions, 3));
+    EXPECT_EQ(entries.size(), 7u);
+
+    EXPECT_TRUE(DeleteEntry(entries, captions, 2));
+    EXPECT_EQ(captions.items(), (Lines{"XXXSectionStart", "NewThing A", "XXXSectionEnd",
+                                       "XXXSectionStart", "NewThing C", "XXXSectionEnd"}));
+    EXPECT_EQ(entries[2], "XXXSectionEnd;");
+
+    ReadThingBytes("NewThing Z;\r\n", entries, captions);  // a thing as the last caption
+    EXPECT_TRUE(DeleteEntry(entries, captions, 6));
+    EXPECT_EQ(captions.count(), 6);
+    EXPECT_EQ(entries.size(), 6u);
+    EXPECT_EQ(state.Modified, 0);
+    EXPECT_THROW(DeleteEntry(entries, captions, -1), ListIndexError);
+}
+
+TEST_F(EditDocument, SectionsAreListedByNameFromEntryTexts) {
+    entries[2] = "NewThing B;\r\nXXXSectionStart  typed by hand;";
+    EXPECT_EQ(ListSections(entries, captions, sectionEntryIndex),
+              (Lines{"North", "NewThingB\r\n  typed by hand;", "South"}));
+    EXPECT_EQ(sectionEntryIndex, (std::vector<int>{0, 2, 4}));
+
+    EntryList none{"NewThing A;"};
+    VectorCaptionList one;
+    one.append("NewThing A");
+    EXPECT_TRUE(ListSections(none, one, sectionEntryIndex).empty());
+    EXPECT_TRUE(sectionEntryIndex.empty());
+}
+
+TEST_F(EditDocument, InsertingPutsTheNewThingDirectlyAfterTheSectionStart) {
+    ListSections(entries, captions, sectionEntryIndex);
+    EXPECT_EQ(InsertNewThing(entries, captions, state, sectionEntryIndex, 1, "Village"), 5);
+    EXPECT_EQ(entries[5], "NewThing Village;");
+    EXPECT_EQ(captions.get(5), "NewThing Village");
+    EXPECT_EQ(entries[6], "NewThing C;");
+    EXPECT_EQ(state.Modified, 1);
+
+    EXPECT_EQ(InsertNewThing(entries, captions, state, sectionEntryIndex, 0, "Dead Creature"), 1);
+    EXPECT_EQ(captions.items(),
+              (Lines{"XXXSectionStart", "NewThing Dead Creature", "NewThing A", "NewThing B",
+                     "XXXSectionEnd", "XXXSectionStart", "NewThing Village", "NewThing C",
+                     "XXXSectionEnd"}));
+    EXPECT_EQ(entries.size(), 9u);
+}
+
+TEST_F(EditDocument, InsertingThroughAStaleOrEmptyChooserChangesNothing) {
+    ListSections(entries, captions, sectionEntryIndex);
+    DeleteEntry(entries, captions, 1);  // South's start moves from 4 to 3
+    EditState untouched;
+    EntryList before = entries;
+    struct Case {
+        std::vector<int> rows;
+        int s;
+    } cases[] = {
+        {sectionEntryIndex, 1},  // row names the section end now at 4
+        {{}, 0},                 // empty chooser
+        {{0}, -1},
+        {{40}, 0},               // past the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InsertNewThing(entries, captions, untouched, c.rows, c.s, "Marker"), -1);
+    }
+    EXPECT_EQ(entries, before);
+    EXPECT_EQ(captions.count(), 6);
+    EXPECT_EQ(untouched.Modified, 0);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Editing.h"
+#include "FindNext.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Records what the search showed, in order: entry indices, or -1 for the information box.
+class RecordingView : public FindView {
+public:
+    void ShowEntry(int k) override { shown.push_back(k); }
+    void ShowInformation(const std::string& text) override {
+        shown.push_back(-1);
+        information = text;
+    }
+    void SetPaneReadOnly(bool readOnly) override { paneReadOnly = readOnly; }
+    void ShowFindDialog() override { ++dialogShown; }
+
+    std::vector<int> shown;
+    std::string information;
+    bool paneReadOnly = false;
+    int dialogShown = 0;
+};
+
+class Search : public ::testing::Test {
+protected:
+    void load(const std::vector<std::string>& texts) {
+        entries = texts;
+        captions.clear();
+        for (const std::string& text : texts) captions.append(text.substr(0, text.find(';')));
+    }
+    std::vector<int> press(const std::string& text, int times) {
+        view.shown.clear();
+        for (int i = 0; i < times; ++i) FindNext(entries, captions, state, view, text);
+        return view.shown;
+    }
+
+    EntryList entries;
+    VectorCaptionList captions;
+    SearchState state;
+    RecordingView view;
+};
+
+TEST(Match, FoldsOnlyAToZAndStopsAtNul) {
+    struct Case {
+        std::string entry;
+        std::string text;
+        bool matches;
+    } cases[] = {
+        {"NewThing Object;", "newthing", true},
+        {"NewThing Object;", "NEWTHING", true},
+        {"line one\r\nSecond LINE", "second line", true},
+        {"Caf\xC9", "caf\xE9", false},  // accented letters are not folded
+        {"abc", "", false},
+        {"abc\0def"s, "def", false},
+        {"abcdef", "abc\0zzz"s, true},
+        {"abc", "\0"s, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EntryMatches(c.entry, c.text), c.matches) << c.text;
+}
+
+TEST_F(Search, TwoHitsOfFiveShowFirstSecondThenWrapToTheFirst) {
+    load({"a;", "hit one;", "b;", "HIT two;", "c;"});
+    EXPECT_EQ(press("hit", 1), (std::vector<int>{1}));
+    EXPECT_EQ(press("hit", 1), (std::vector<int>{3}));
+    EXPECT_EQ(press("hit", 1), (std::vector<int>{1}));  // the wrap, at the end of the third press
+    EXPECT_EQ(state.SearchPos, 2);
+    EXPECT_EQ(press("hit", 1), (std::vector<int>{3}));
+}
+
+TEST_F(Search, AHitOnlyInTheLastEntryShowsItAgainOnEveryPress) {
+    load({"a;", "b;", "last one;"});
+    EXPECT_EQ(press("LAST", 3), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(state.SearchPos, 0);
+}
+
+TEST_F(Search, NoHitAtAllShowsTheEndOfListMessageWithTheTextQuoted) {
+    load({"a;", "b;"});
+    EXPECT_EQ(press("zz", 1), (std::vector<int>{-1}));
+    EXPECT_EQ(view.information, "You reached the end of the list.\r\nNo result were found for \"zz\".");
+    EXPECT_EQ(press("zz", 1), (std::vector<int>{-1}));
+}
+
+TEST_F(Search, ANewTextEvenInAnotherCaseRestartsAtTheTopWithFreshCounters) {
+    load({"x;", "ab;", "Ab;", "y;"});
+    EXPECT_EQ(press("ab", 2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(press("AB", 1), (std::vector<int>{1}));
+    EXPECT_EQ(state.FirstHitIndex, 1);
+    EXPECT_EQ(state.HitCount, 1);
+    EXPECT_EQ(state.LastFindText, "AB");
+}
+
+TEST_F(Search, ClosingTheDialogRestartsAtTheTopButKeepsTheFirstHit) {
+    load({"x;", "ab;", "y;", "ab;", "z;"});
+    BeginFind(state, view);
+    EXPECT_EQ(state.SearchActive, 1);
+    EXPECT_TRUE(view.paneReadOnly);
+    press("ab", 2);
+    EndFind(state, view);
+    EXPECT_EQ(state.SearchActive, 0);
+    EXPECT_FALSE(view.paneReadOnly);
+    EXPECT_EQ(state.SearchPos, 0);
+    EXPECT_EQ(state.HitCount, 0);
+    EXPECT_EQ(state.FirstHitIndex, 1);
+    EXPECT_EQ(state.LastFindText, "ab");
+    EXPECT_EQ(press("ab", 1), (std::vector<int>{1}));
+}
+
+TEST_F(Search, AWrapToADeletedFirstHitShowsNothingThenStartsAfresh) {
+    load({"a;", "b;", "c;", "ab;", "x;"});
+    press("b", 2);  // hits 1 and 3
+    // The entries shrink behind the search's back.
+    entries.resize(1);
+    captions.clear();
+    captions.append("a");
+    state.SearchPos = 0;
+    EXPECT_EQ(press("b", 1), (std::vector<int>{}));
+    EXPECT_EQ(state.FirstHitIndex, -1);
+    EXPECT_EQ(state.HitCount, 0);
+    EXPECT_EQ(press("b", 1), (std::vector<int>{-1}));
+}
+
+TEST_F(Search, APositionPastTheLastCaptionDoesNothingUntilTheTextChanges) {
+    load({"ab;", "cd;", "ef;", "x;"});
+    press("cd", 1);
+    entries.resize(1);
+    captions.clear();
+    captions.append("ab");
+    EXPECT_EQ(press("cd", 3), (std::vector<int>{}));
+    EXPECT_EQ(press("AB", 1), (std::vector<int>{0}));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "ThingFile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Document {
+    EntryList entries;
+    VectorCaptionList captions;
+};
+
+Document read(const std::string& bytes) {
+    Document document;
+    ReadThingBytes(bytes, document.entries, document.captions);
+    return document;
+}
+
+std::string temporaryPath(const std::string& name) {
+    return ::testing::TempDir() + "quillmere-" + name;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+const std::string WorkedExample =
+    "Version 2;\r\n\r\nXXXSectionStart North;\r\nNewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\n"
+    "\r\nNewThing Object;\r\nBeta;\r\nXXXSectionEnd;\r\n";
+
+TEST(ThingFile, WorkedExampleReadsSavesTo126BytesAndReadsBackTheSame) {
+    Document document = read(WorkedExample);
+    EXPECT_EQ(document.captions.items(),
+              (Lines{"XXXSectionStart", "NewThing AICreature", "NewThing Object", "XXXSectionEnd"}));
+    EXPECT_EQ(document.entries,
+              (Lines{"XXXSectionStart North;", "NewThing AICreature;\r\nAlpha 4;\r\nBeta;",
+                     "NewThing Object;\r\nBeta;", "XXXSectionEnd;"}));
+
+    std::string saved = ThingFileBytes(document.entries, document.captions);
+    EXPECT_EQ(saved,
+              "Version 2;\r\n\r\nXXXSectionStart North;\r\n\r\nNewThing AICreature;\r\nAlpha 4;\r\n"
+              "Beta;\r\n\r\nNewThing Object;\r\nBeta;\r\n\r\nXXXSectionEnd;\r\n\r\n");
+    EXPECT_EQ(saved.size(), 126u);
+
+    Document again = read(saved);
+    EXPECT_EQ(again.entries, document.entries);
+    EXPECT_EQ(again.captions.items(), document.captions.items());
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    Lines captions;
+    Lines entries;
+};
+
+class ReadRules : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRules, GiveTheseEntries) {
+    const ReadCase& c = GetParam();
+    Document document = read(c.bytes);
+    EXPECT_EQ(document.captions.items(), c.captions);
+    EXPECT_EQ(document.entries, c.entries);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadRules,
+    ::testing::Values(
+        ReadCase{"EmptyFile", "", {}, {}},
+        ReadCase{"NoMarkerLines", "Version 2;\r\nfoo\r\n", {}, {}},
+        ReadCase{"LfLineEnds", "NewThing A;\nx\n", {"NewThing A"}, {"NewThing A;\r\nx"}},
+        ReadCase{"LoneCrIsDropped", "NewThing A;\na\rb\n", {"NewThing A"}, {"NewThing A;\r\nab"}},
+        ReadCase{"LfCrLfGivesAnEmptyLine", "NewThing A;\na\n\r\nb", {"NewThing A"},
+                 {"NewThing A;\r\na\r\nb"}},
+        ReadCase{"LastLineWithoutBreak", "NewThing A;\r\ntail", {"NewThing A"},
+                 {"NewThing A;\r\ntail"}},
+        ReadCase{"BlankLineIsNotEmpty", "NewThing A;\r\n  \r\n", {"NewThing A"},
+                 {"NewThing A;\r\n  "}},
+        ReadCase{"LinesAfterTheLastMarkerStayWithIt", "XXXSectionEnd;\r\nafter\r\n",
+                 {"XXXSectionEnd"}, {"XXXSectionEnd;\r\nafter"}},
+        ReadCase{"WordsAnywhereInTheLine", "XXXSectionStartFoo\r\nabcNewThingxyz\r\n",
+                 {"XXXSectionStart", "abcNewThingxyz"}, {"XXXSectionStartFoo", "abcNewThingxyz"}},
+        ReadCase{"WordsAreCaseSensitive", "NewThing A;\r\nnewthing Object;\r\nxxxsection\r\n",
+                 {"NewThing A"}, {"NewThing A;\r\nnewthing Object;\r\nxxxsection"}},
+        ReadCase{"OnlyTheFirstSemicolonLeavesTheCaption", "NewThing A;B;\r\n", {"NewThing AB;"},
+                 {"NewThing A;B;"}},
+        ReadCase{"BareSectionMarkerKeepsListsParallel", "XXXSection odd;\r\nNewThing A;\r\n",
+                 {"XXXSection", "NewThing A"}, {"XXXSection odd;", "NewThing A;"}},
+        ReadCase{"LineWithXXXIsAnOrdinaryBlockLine",
+                 "NewThing Object;\r\nAlpha;\r\nGamma XXX;\r\nBeta;\r\n", {"NewThing Object"},
+                 {"NewThing Object;\r\nAlpha;\r\nGamma XXX;\r\nBeta;"}},
+        ReadCase{"CtrlZAtLineStartEndsTheData", "NewThing A;\r\nx\r\n\x1Ay\r\nNewThing B;\r\n",
+                 {"NewThing A"}, {"NewThing A;\r\nx"}},
+        ReadCase{"CtrlZAfterALoneCrEndsTheData", "NewThing A;\r\n\r\x1A\r\nNewThing B;\r\n",
+                 {"NewThing A"}, {"NewThing A;"}},
+        ReadCase{"CtrlZInsideALineIsOrdinary", "NewThing A;\r\nx\x1Ay\r\n", {"NewThing A"},
+                 {"NewThing A;\r\nx\x1Ay"}},
+        ReadCase{"NulHidesTheMarkerAfterIt", "NewThing A;\r\nx\0NewThing B;\r\n"s,
+                 {"NewThing A"}, {"NewThing A;\r\nx\0NewThing B;"s}},
+        ReadCase{"NulKeptInAThingLine", "NewThing A;\0z\r\n"s, {"NewThing A\0z"s},
+                 {"NewThing A;\0z"s}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
+    // Lines of every length so that LFs, CR LF pairs and Ctrl-Z fall on the 1 MiB chunk borders.
+    std::string bytes = "Version 2;\r\n";
+    for (int i = 0; bytes.size() < (3u << 20); ++i) {
+        bytes += (i % 7 == 0) ? "NewThing Object;\r\n" : std::string(i % 97, 'a' + i % 26) + "\r\n";
+        if (i % 11 == 0) bytes += "\r\n";
+    }
+    bytes += "NewThing Last;\r\ntail";
+    std::string path = temporaryPath("chunks.tng");
+    writeFile(path, bytes);
+
+    Document loaded;
+    LoadThingFile(path, loaded.entries, loaded.captions);
+    Document expected = read(bytes);
+    EXPECT_EQ(loaded.entries, expected.entries);
+    EXPECT_EQ(loaded.captions.items(), expected.captions.items());
+    EXPECT_EQ(loaded.entries.back(), "NewThing Last;\r\ntail");
+    std::remove(path.c_str());
+}
+
+TEST(ThingFile, CrLfSplitByAChunkBorderIsOneLineBreak) {
+    std::string bytes = "NewThing A;\r\n" + std::string((1u << 20) - 14, 'a') + "\r\nb\r\n";
+    ASSERT_EQ(bytes[(1u << 20) - 1], '\r');
+    std::string path = temporaryPath("crlf-border.tng");
+    writeFile(path, bytes);
+    Document loaded;
+    LoadThingFile(path, loaded.entries, loaded.captions);
+    ASSERT_EQ(loaded.entries.size(), 1u);
+    EXPECT_EQ(loaded.entries[0], "NewThing A;\r\n" + std::string((1u << 20) - 14, 'a') + "\r\nb");
+    std::remove(path.c_str());
+}
+
+TEST(ThingFile, SavedOutputOfAnyInputReadsBackToTheSameBytes) {
+    const std::string inputs[] = {
+        WorkedExample,
+        "junk\r\nNewThing A;\r\n\x1A\r\n"s,
+        "\rXXXSectionStart a;b c\r\n\r\r\nNewThing\0x;\r\nq\rr\n\x1A"s,
+        "NewThing A;\r\n" + std::string(5000, '\0') + "\r\nXXX\r\n",
+    };
+    for (const std::string& input : inputs) {
+        Document first = read(input);
+        std::string saved = ThingFileBytes(first.entries, first.captions);
+        Document second = read(saved);
+        EXPECT_EQ(ThingFileBytes(second.entries, second.captions), saved);
+        EXPECT_EQ(second.captions.count(), static_cast<int>(second.entries.size()));
+    }
+}
+
+TEST(ThingFile, UnreadablePathsRaiseTheirIoErrorAndAddNothing) {
+    struct Case {
+        std::string path;
+        const char* text;
+    } cases[] = {
+        {temporaryPath("does-not-exist.tng"), "Fichier introuvable"},
+        {::testing::TempDir(), "Acc\xE8s au fichier refus\xE9"},
+        {"/etc/passwd/not-a-folder.tng", "Nom de fichier incorrect"},
+        {"bad\0name.tng"s, "Nom de fichier incorrect"},
+    };
+    for (const Case& c : cases) {
+        Document document;
+        try {
+            LoadThingFile(c.path, document.entries, document.captions);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const InOutError& error) {
+            EXPECT_STREQ(error.what(), c.text) << c.path;
+        }
+        EXPECT_TRUE(document.entries.empty());
+        EXPECT_EQ(document.captions.count(), 0);
+    }
+}
+
+TEST(Errors, LinuxErrorsBecomeTheWindowsCodesOfTheSameMeaning) {
+    struct Case {
+        int errnoValue;
+        int code;
+        const char* text;
+    } cases[] = {
+        {ENOENT, 2, "Fichier introuvable"},       {ENOTDIR, 3, "Nom de fichier incorrect"},
+        {ENAMETOOLONG, 3, "Nom de fichier incorrect"}, {EMFILE, 4, "Trop de fichiers ouverts"},
+        {ENFILE, 4, "Trop de fichiers ouverts"},  {EACCES, 5, "Acc\xE8s au fichier refus\xE9"},
+        {EPERM, 5, "Acc\xE8s au fichier refus\xE9"}, {EISDIR, 5, "Acc\xE8s au fichier refus\xE9"},
+        {EROFS, 19, "Erreur E/S 19"},             {ENOSPC, 112, "Erreur E/S 112"},
+        {EIO, EIO, "Erreur E/S 5"},
+    };
+    for (const Case& c : cases) {
+        InOutError error = InOutError::fromErrno(c.errnoValue);
+        EXPECT_EQ(error.code(), c.code) << c.errnoValue;
+        EXPECT_STREQ(error.what(), c.text) << c.errnoValue;
+    }
+    EXPECT_STREQ(ListIndexError(-1).what(), "Indice de liste hors limites (-1)");
+    EXPECT_EQ(CountText(0), "0 elements in the list");
+    EXPECT_EQ(CountText(12), "12 elements in the list");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// tngtool: the editor's reading, writing and searching of thing files, for scripts.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "Errors.h"
+#include "FindNext.h"
+#include "ThingFile.h"
+#include "Unit3.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: tngtool normalize IN OUT\n"
+    "       tngtool captions IN\n"
+    "       tngtool find IN TEXT\n"
+    "       tngtool --help\n";
+
+constexpr const char* Help =
+    "tngtool reads and writes thing files (.tng) exactly as the Quillmere editor does.\n"
+    "\n"
+    "  normalize IN OUT  read IN as the editor's Open does and write it to OUT as its Save does\n"
+    "                    (\"Version 2;\", then every entry followed by an empty line, CR LF)\n"
+    "  captions IN       print the caption of every entry of IN, one per line\n"
+    "  find IN TEXT      print the index (from 0), a tab and the caption of every entry of IN\n"
+    "                    that holds TEXT, letters A-Z compared without regard to case\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or written (the reason goes to\n"
+    "standard error), 2 on a wrong call.\n";
+
+// Error texts are Windows-1252; the few accented letters they hold are Latin-1, so each byte
+// from 0xA0 up is one code point of the same value.
+std::string terminalText(std::string_view text) {
+    std::string utf8;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8.push_back(c);
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+void writeLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+int normalize(const std::string& in, const std::string& out) {
+    EntryList entries;
+    VectorCaptionList captions;
+    LoadThingFile(in, entries, captions);
+    SaveThingFile(out, entries, captions);
+    return 0;
+}
+
+int printCaptions(const std::string& in) {
+    EntryList entries;
+    VectorCaptionList captions;
+    LoadThingFile(in, entries, captions);
+    for (const std::string& caption : captions.items()) writeLine(caption);
+    return 0;
+}
+
+int find(const std::string& in, const std::string& text) {
+    EntryList entries;
+    VectorCaptionList captions;
+    LoadThingFile(in, entries, captions);
+    for (int i = 0; i < captions.count(); ++i) {
+        if (!EntryMatches(entries[static_cast<std::size_t>(i)], text)) continue;
+        writeLine(std::to_string(i) + "\t" + captions.items()[static_cast<std::size_t>(i)]);
+    }
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (command == "--help" || command == "-h")) {
+        std::fputs(Help, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 4 && command == "normalize") return normalize(argv[2], argv[3]);
+    if (argc == 3 && command == "captions") return printCaptions(argv[2]);
+    if (argc == 4 && command == "find") return find(argv[2], argv[3]);
+    std::fputs(Usage, stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    try {
+        int status = run(argc, argv);
+        if (std::fflush(stdout) != 0) {
+            std::perror("tngtool: standard output");
+            return 1;
+        }
+        return status;
+    } catch (const InOutError& error) {
+        std::fprintf(stderr, "%s\n", terminalText(error.what()).c_str());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tngtool: %s\n", error.what());
+        return 1;
+    }
+}
