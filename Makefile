@@ -1,5 +1,6 @@
 # Front for the CMake build: `make run` starts the editor, `make test` runs every test.
 BUILD_DIR ?= build
+BENCH_DIR ?= build-bench
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -25,6 +26,11 @@ test: build
 
 run: build
 	@bash scripts/run-editor.sh $(BUILD_DIR)/bin/quillmere
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	bash bench/measure.sh $(BENCH_DIR)
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

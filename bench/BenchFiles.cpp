@@ -17,6 +17,7 @@ std::string dataPath(int megabytes, const char* suffix) {
 std::string BenchFile(int megabytes) {
     const std::string path = dataPath(megabytes, ".tng");
     if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(QUILLMERE_BENCH_DATA);
         WriteThingFileAt(path, static_cast<std::size_t>(megabytes) * 1024 * 1024);
     }
     return path;

@@ -1,15 +1,16 @@
 #include "ThingFileGenerator.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr std::uint64_t FirstUid = 18446741874686296064ull;
 
 // mt19937_64 is the same everywhere; the standard distributions are not, so draws are done here.
 class Random {
-public:
+  public:
     Random() : engine_(Seed) {}
     std::uint64_t below(std::uint64_t n) { return engine_() % n; }
     bool chance(int percent) { return below(100) < static_cast<std::uint64_t>(percent); }
@@ -31,7 +32,7 @@ public:
         return items[below(N)];
     }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
@@ -57,48 +58,76 @@ struct ThingKind {
 
 // Weighted like an outdoor level: mostly scenery objects, then creatures, markers and paths.
 constexpr std::array<ThingKind, 13> Kinds = {{
-    {"Object", 38, {"OBJECT_BARREL", "OBJECT_TREE_OAK_LARGE", "OBJECT_ROCK_MOSSY_02", "OBJECT_FENCE_WOOD"},
+    {"Object",
+     38,
+     {"OBJECT_BARREL", "OBJECT_TREE_OAK_LARGE", "OBJECT_ROCK_MOSSY_02", "OBJECT_FENCE_WOOD"},
      Extra::None},
-    {"AICreature", 13, {"CREATURE_BANDIT", "CREATURE_VILLAGER_FARMER", "CREATURE_WOLF_GREY", "CREATURE_GUARD_TOWN"},
+    {"AICreature",
+     13,
+     {"CREATURE_BANDIT", "CREATURE_VILLAGER_FARMER", "CREATURE_WOLF_GREY", "CREATURE_GUARD_TOWN"},
      Extra::Creature},
-    {"Marker", 10, {"MARKER_BASIC", "MARKER_CAMERA_POINT", "MARKER_SPAWN_POINT", "MARKER_REGION_ENTRY"},
+    {"Marker",
+     10,
+     {"MARKER_BASIC", "MARKER_CAMERA_POINT", "MARKER_SPAWN_POINT", "MARKER_REGION_ENTRY"},
      Extra::None},
-    {"TrackNode", 8, {"TRACK_NODE", "TRACK_NODE", "TRACK_NODE_PATROL", "TRACK_NODE_CART"}, Extra::TrackNode},
-    {"Building", 7, {"BUILDING_HOUSE_SMALL", "BUILDING_BARN", "BUILDING_TAVERN", "BUILDING_MILL_WATER"},
+    {"TrackNode",
+     8,
+     {"TRACK_NODE", "TRACK_NODE", "TRACK_NODE_PATROL", "TRACK_NODE_CART"},
+     Extra::TrackNode},
+    {"Building",
+     7,
+     {"BUILDING_HOUSE_SMALL", "BUILDING_BARN", "BUILDING_TAVERN", "BUILDING_MILL_WATER"},
      Extra::Building},
-    {"Sound Emitter", 6, {"SOUND_EMITTER_BIRDS_DAY", "SOUND_EMITTER_RIVER", "SOUND_EMITTER_WIND", "SOUND_EMITTER_FIRE"},
+    {"Sound Emitter",
+     6,
+     {"SOUND_EMITTER_BIRDS_DAY", "SOUND_EMITTER_RIVER", "SOUND_EMITTER_WIND", "SOUND_EMITTER_FIRE"},
      Extra::SoundEmitter},
-    {"Thing", 5, {"THING_GENERIC", "THING_CAMERA_TARGET", "THING_LIGHT_TORCH", "THING_LIGHT_LANTERN"},
+    {"Thing",
+     5,
+     {"THING_GENERIC", "THING_CAMERA_TARGET", "THING_LIGHT_TORCH", "THING_LIGHT_LANTERN"},
      Extra::None},
-    {"Dead Creature", 3, {"CREATURE_BANDIT", "CREATURE_WOLF_GREY", "CREATURE_VILLAGER_FARMER", "CREATURE_SKELETON"},
+    {"Dead Creature",
+     3,
+     {"CREATURE_BANDIT", "CREATURE_WOLF_GREY", "CREATURE_VILLAGER_FARMER", "CREATURE_SKELETON"},
      Extra::DeadCreature},
-    {"Switch", 3, {"SWITCH_PRESSURE_PLATE", "SWITCH_TRIGGER_REGION", "SWITCH_PRESSURE_PLATE", "SWITCH_BELL"},
+    {"Switch",
+     3,
+     {"SWITCH_PRESSURE_PLATE", "SWITCH_TRIGGER_REGION", "SWITCH_PRESSURE_PLATE", "SWITCH_BELL"},
      Extra::Switch},
-    {"Physical Switch", 2, {"SWITCH_LEVER_IRON", "SWITCH_LEVER_WOOD", "SWITCH_WHEEL", "SWITCH_CHAIN"},
+    {"Physical Switch",
+     2,
+     {"SWITCH_LEVER_IRON", "SWITCH_LEVER_WOOD", "SWITCH_WHEEL", "SWITCH_CHAIN"},
      Extra::Switch},
-    {"Sliding Block", 2, {"OBJECT_SLIDING_DOOR_STONE", "OBJECT_SLIDING_WALL", "OBJECT_PORTCULLIS", "OBJECT_DRAWBRIDGE"},
+    {"Sliding Block",
+     2,
+     {"OBJECT_SLIDING_DOOR_STONE", "OBJECT_SLIDING_WALL", "OBJECT_PORTCULLIS", "OBJECT_DRAWBRIDGE"},
      Extra::SlidingBlock},
-    {"Holy Site", 1, {"HOLY_SITE_SHRINE", "HOLY_SITE_TEMPLE", "HOLY_SITE_STANDING_STONE", "HOLY_SITE_SHRINE"},
+    {"Holy Site",
+     1,
+     {"HOLY_SITE_SHRINE", "HOLY_SITE_TEMPLE", "HOLY_SITE_STANDING_STONE", "HOLY_SITE_SHRINE"},
      Extra::HolySite},
-    {"Village", 2, {"VILLAGE_FARMSTEAD", "VILLAGE_HAMLET", "VILLAGE_TOWN_MARKET", "VILLAGE_FISHING"},
+    {"Village",
+     2,
+     {"VILLAGE_FARMSTEAD", "VILLAGE_HAMLET", "VILLAGE_TOWN_MARKET", "VILLAGE_FISHING"},
      Extra::Village},
 }};
 
 constexpr std::array<std::string_view, 8> RegionNames = {
-    "Oakmere", "Greyfen", "Tallow_Cross", "Brindle_Hollow", "Saltmarsh", "Westwatch", "Harrow_Vale",
-    "Cinder_Ridge"};
-constexpr std::array<std::string_view, 6> ScriptNames = {
-    "AmbushAtTheFord", "MillerWantsGrain", "GuardPatrolNight", "BellRingsAtDawn", "OpenTheOldGate",
-    "HeroEntersVillage"};
+    "Oakmere",   "Greyfen",   "Tallow_Cross", "Brindle_Hollow",
+    "Saltmarsh", "Westwatch", "Harrow_Vale",  "Cinder_Ridge"};
+constexpr std::array<std::string_view, 6> ScriptNames = {"AmbushAtTheFord",  "MillerWantsGrain",
+                                                         "GuardPatrolNight", "BellRingsAtDawn",
+                                                         "OpenTheOldGate",   "HeroEntersVillage"};
 constexpr std::array<std::string_view, 4> Personalities = {
     "PERSONALITY_AGGRESSIVE", "PERSONALITY_TIMID", "PERSONALITY_NEUTRAL", "PERSONALITY_LOYAL"};
 constexpr std::array<std::string_view, 4> Sounds = {"SND_BIRDS_MORNING", "SND_WATER_FLOW_SMALL",
                                                     "SND_WIND_HOWL", "SND_FIRE_CRACKLE"};
 constexpr std::array<std::string_view, 4> EditorComments = {
-    "placed by hand", "check height after terrain pass", "moved for quest path", "keep clear of road"};
+    "placed by hand", "check height after terrain pass", "moved for quest path",
+    "keep clear of road"};
 
 class ThingFileWriter {
-public:
+  public:
     explicit ThingFileWriter(std::FILE* out) : out_(out) { buffer_.reserve(FlushSize + 4096); }
 
     std::size_t write(std::size_t targetBytes) {
@@ -111,7 +140,7 @@ public:
         return written_;
     }
 
-private:
+  private:
     void writeSection(int section, std::size_t targetBytes) {
         std::string name(RegionNames[static_cast<std::size_t>(section) % RegionNames.size()]);
         name += '_';
@@ -166,7 +195,8 @@ private:
         number("PositionY", random_.between(-2000.0, 2000.0), 3);
         number("PositionZ", random_.between(0.0, 120.0), 3);
         if (random_.chance(60)) {
-            // A unit vector in the ground plane; sqrt rounds the same everywhere, sin and cos do not.
+            // A unit vector in the ground plane; sqrt rounds the same everywhere, sin and cos do
+            // not.
             const double x = random_.between(-1.0, 1.0);
             const double y = std::sqrt(1.0 - x * x);
             number("RHSetForwardX", x, 6);
@@ -195,8 +225,8 @@ private:
                 return;
             case Extra::Building:
                 block("Building", [&] {
-                    line("OwnerUID " + std::to_string(FirstUid + random_.below(nextUid_ - FirstUid + 1)) +
-                         ";");
+                    line("OwnerUID " +
+                         std::to_string(FirstUid + random_.below(nextUid_ - FirstUid + 1)) + ";");
                     line(random_.chance(25) ? "DoorsLocked TRUE;" : "DoorsLocked FALSE;");
                 });
                 return;
@@ -283,7 +313,8 @@ private:
     }
 
     void flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+        if (!buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
             throw std::runtime_error("cannot write the thing file");
         }
         written_ += buffer_.size();
@@ -306,10 +337,12 @@ std::size_t WriteThingFile(std::FILE* out, std::size_t targetBytes) {
 void WriteThingFileAt(const std::string& path, std::size_t targetBytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path());
     const fs::path temporary = target.string() + ".part" + std::to_string(std::random_device{}());
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot create " + temporary.string());
+    if (out == nullptr) {
+        throw std::runtime_error("cannot create " + temporary.string() + ": " +
+                                 std::strerror(errno));
+    }
     try {
         WriteThingFile(out, targetBytes);
     } catch (...) {

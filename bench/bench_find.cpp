@@ -14,7 +14,7 @@ namespace {
 const std::string AbsentText = "quillmere bench: absent";
 
 class CountingFindView : public FindView {
-public:
+  public:
     void ShowEntry(int) override { ++shown; }
     void ShowInformation(const std::string&) override { ++informed; }
     void SetPaneReadOnly(bool) override {}

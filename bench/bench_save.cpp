@@ -39,7 +39,12 @@ void BM_ThingFileBytes(benchmark::State& state) {
 }  // namespace
 
 // Saving waits for the disk, so wall-clock time is what counts.
-BENCHMARK(BM_SaveThingFile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveThingFile)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ThingFileBytes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const double megabytes = std::strtod(argv[1], &end);
     if (end == argv[1] || *end != '\0' || !(megabytes > 0.0) || megabytes > 65536.0) {
-        std::fprintf(stderr, "generate_tng: SIZE_MB must be a positive number, not \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "generate_tng: SIZE_MB must be a positive number, not \"%s\"\n",
+                     argv[1]);
         return 2;
     }
     try {

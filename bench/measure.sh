@@ -111,7 +111,7 @@ time_row() {
     printf '| %-34s | %10s | %11s | %14s |\n' "$1" "$(milliseconds "${seconds[10]}")" \
         "$(milliseconds "${seconds[100]}")" "$(ratio "${seconds[100]}" "${seconds[10]}")"
 }
-ratio_row() { printf '| %-34s | %8s | %6s | %-4s |\n' "$1" "$2" "≤ $3" "$(verdict "$2" "$3")"; }
+ratio_row() { printf '| %-34s | %8s | %8s | %-4s |\n' "$1" "$2" "≤ $3" "$(verdict "$2" "$3")"; }
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo "Data: $data_dir on $(df -T "$data_dir" | awk 'NR == 2 { print $2 }'), best of $runs runs ($timer)"
@@ -135,3 +135,11 @@ ratio_row "normalize / dd conv=fsync" "$normalize_per_dd" 5
 ratio_row "normalize peak RSS / file size" "$peak_per_size" 1.5
 ratio_row "captions t(100 MB) / t(10 MB)" "$captions_growth" 12
 ratio_row "normalize t(100 MB) / t(10 MB)" "$normalize_growth" 12
+
+# The main window's Open, when the GUI benchmark was built.
+open_window=$build_dir/bin/bench_open_window
+if [ -x "$open_window" ]; then
+    echo
+    QT_QPA_PLATFORM=offscreen "$open_window" --benchmark_filter='/100/' \
+        --benchmark_repetitions="$runs" 2>/dev/null | grep -E '^(BM_.*_median|open in main window)' || true
+fi

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -15,12 +16,17 @@ namespace {
 
 constexpr std::string_view FileHeader = "Version 2;\r\n\r\n";
 constexpr std::string_view EntryEnd = "\r\n\r\n";
-constexpr std::size_t ChunkSize = 1 << 20;
+constexpr std::size_t ReadChunkSize = 1 << 16;   // small enough to stay in cache while parsed
+constexpr std::size_t WriteBufferSize = 1 << 20;
+constexpr std::size_t ScratchKeepLimit = 1 << 20;
 constexpr char EndOfData = '\x1A';
 
 // Splits bytes into lines and lines into entries, in one pass over data that may arrive in chunks.
 class ThingReader {
 public:
+    // A reader that only lists the captions skips gathering the entry texts.
+    explicit ThingReader(bool gatherTexts = true) : gatherTexts_(gatherTexts) {}
+
     // Returns false once a Ctrl-Z has ended the data: the rest need not be read.
     bool feed(std::string_view bytes);
     void finish();
@@ -29,14 +35,21 @@ public:
     std::vector<std::string> captions;
 
 private:
-    void rawLine(std::string_view raw);
-    void line(std::string_view text);
-    void openEntry(std::string_view text, std::string caption);
+    // `inChunk`: the text lies in the bytes being fed, not in a buffer of the reader's own.
+    void rawLine(std::string_view raw, bool inChunk);
+    void line(std::string_view text, unsigned flags, bool inChunk);
+    void openEntry(std::string_view text, std::string caption, bool inChunk);
+    void appendLine(std::string_view text, bool inChunk);
+    void flushRun();
     void closeEntry();
 
     std::string pendingLine_;  // a line whose LF has not arrived yet
-    std::string entryText_;    // the entry being gathered
+    // The entry being gathered is entryText_ followed by run_: a stretch of the bytes being fed
+    // whose lines are already joined by CR LF, as most are in a file, so it is copied only once.
+    std::string entryText_;
+    std::string_view run_;
     std::string withoutCr_;
+    bool gatherTexts_;
     bool inEntry_ = false;
     bool ended_ = false;
 };
@@ -64,66 +77,134 @@ bool ThingReader::feed(std::string_view bytes) {
         }
         std::size_t length = static_cast<const char*>(lf) - bytes.data();
         if (pendingLine_.empty()) {
-            rawLine(bytes.substr(0, length));
+            rawLine(bytes.substr(0, length), true);
         } else {
             pendingLine_.append(bytes.substr(0, length));
-            rawLine(pendingLine_);
+            rawLine(pendingLine_, false);
             pendingLine_.clear();
         }
         bytes.remove_prefix(length + 1);
     }
+    flushRun();  // the caller may reuse its bytes
     return !ended_;
 }
 
 void ThingReader::finish() {
-    if (!ended_) rawLine(pendingLine_);
+    if (!ended_) rawLine(pendingLine_, false);
     pendingLine_.clear();
     closeEntry();
 }
 
+// One pass over a line tells which of the rarer bytes it holds, so most lines need no further
+// search. Eight bytes at a time: a word holds byte c exactly when (word ^ c...c) has a zero byte.
+enum ByteFlag : unsigned { HasCr = 1, HasNul = 2, HasX = 4, HasN = 8 };
+
+constexpr std::uint64_t EveryByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
+
+constexpr bool holdsZeroByte(std::uint64_t word) {
+    return ((word - EveryByte(0x01)) & ~word & EveryByte(0x80)) != 0;
+}
+
+unsigned wordFlags(std::uint64_t word) {
+    return holdsZeroByte(word ^ EveryByte('\r')) * HasCr | holdsZeroByte(word) * HasNul |
+           holdsZeroByte(word ^ EveryByte('X')) * HasX | holdsZeroByte(word ^ EveryByte('N')) * HasN;
+}
+
+std::uint64_t loadWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+unsigned lineFlags(std::string_view text) {
+    if (text.size() < 8) {
+        std::uint64_t word = EveryByte(' ');  // padding that is none of the bytes looked for
+        for (std::size_t i = 0; i < text.size(); ++i)
+            word = (word << 8) | static_cast<unsigned char>(text[i]);
+        return wordFlags(word);
+    }
+    unsigned flags = 0;
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) flags |= wordFlags(loadWord(text.data() + i));
+    // The last eight bytes, overlapping the words before: flags only add up.
+    return flags | wordFlags(loadWord(text.data() + text.size() - 8));
+}
+
 // Every CR is dropped: one before LF belongs to the line break, a lone one is discarded.
-void ThingReader::rawLine(std::string_view raw) {
-    if (std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
-        line(raw);
+void ThingReader::rawLine(std::string_view raw, bool inChunk) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    unsigned flags = lineFlags(raw);
+    if ((flags & HasCr) == 0) {
+        line(raw, flags, inChunk);
         return;
     }
     withoutCr_.clear();
     for (char byte : raw) {
         if (byte != '\r') withoutCr_.push_back(byte);
     }
-    line(withoutCr_);
+    line(withoutCr_, flags, false);
 }
 
-void ThingReader::line(std::string_view text) {
+void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
     if (text.empty()) return;
     if (text.front() == EndOfData) {
         ended_ = true;
         return;
     }
-    std::string_view head = textBeforeNul(text);
-    if (head.find(SectionWord) != std::string_view::npos) {
-        openEntry(text, sectionCaption(head));
-    } else if (head.find(ThingWord) != std::string_view::npos) {
-        openEntry(text, thingCaption(text));
-    } else if (inEntry_) {
-        entryText_.append("\r\n");
-        entryText_.append(text);
+    std::string_view head = (flags & HasNul) ? textBeforeNul(text) : text;
+    if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+        openEntry(text, sectionCaption(head), inChunk);
+    } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+        openEntry(text, thingCaption(text), inChunk);
+    } else if (inEntry_ && gatherTexts_) {
+        appendLine(text, inChunk);
     }
 }
 
-void ThingReader::openEntry(std::string_view text, std::string caption) {
+void ThingReader::openEntry(std::string_view text, std::string caption, bool inChunk) {
     closeEntry();
-    entryText_.assign(text);
+    if (inChunk) {
+        run_ = text;
+    } else {
+        entryText_.assign(text);
+    }
     inEntry_ = true;
     captions.push_back(std::move(caption));
 }
 
-// Copies the gathered text at its exact size, so entries carry no spare capacity.
+void ThingReader::appendLine(std::string_view text, bool inChunk) {
+    const char* runEnd = run_.data() + run_.size();
+    if (inChunk && !run_.empty() && text.data() == runEnd + 2 && runEnd[0] == '\r' &&
+        runEnd[1] == '\n') {
+        run_ = std::string_view(run_.data(), run_.size() + 2 + text.size());
+        return;
+    }
+    flushRun();
+    entryText_.append("\r\n");
+    if (inChunk) {
+        run_ = text;
+    } else {
+        entryText_.append(text);
+    }
+}
+
+void ThingReader::flushRun() {
+    entryText_.append(run_);
+    run_ = {};
+}
+
+// The entry gets its text at its exact size, so entries carry no spare capacity.
 void ThingReader::closeEntry() {
     if (!inEntry_) return;
-    entries.emplace_back(entryText_);
     inEntry_ = false;
-    if (entryText_.capacity() > ChunkSize) std::string().swap(entryText_);
+    if (gatherTexts_ && entryText_.empty()) {
+        entries.emplace_back(run_);
+    } else if (gatherTexts_) {
+        flushRun();
+        entries.emplace_back(entryText_);
+    }
+    run_ = {};
+    entryText_.clear();
+    if (entryText_.capacity() > ScratchKeepLimit) std::string().swap(entryText_);
 }
 
 void appendTo(EntryList& entries, CaptionList& captions, ThingReader& reader) {
@@ -164,10 +245,10 @@ private:
 // Buffered output to a file descriptor; large pieces bypass the buffer.
 class FileSink {
 public:
-    explicit FileSink(int fd) : fd_(fd), buffer_(new char[ChunkSize]) {}
+    explicit FileSink(int fd) : fd_(fd), buffer_(new char[WriteBufferSize]) {}
     void write(std::string_view bytes) {
-        if (used_ + bytes.size() > ChunkSize) flush();
-        if (bytes.size() >= ChunkSize) {
+        if (used_ + bytes.size() > WriteBufferSize) flush();
+        if (bytes.size() >= WriteBufferSize) {
             writeAll(bytes);
             return;
         }
@@ -280,16 +361,17 @@ void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& cap
     appendTo(entries, captions, reader);
 }
 
-void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& captions) {
+namespace {
+
+void readFile(const std::string& path, ThingReader& reader) {
     checkPath(path);
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw InOutError::fromErrno(errno);
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    ThingReader reader;
-    std::unique_ptr<char[]> chunk(new char[ChunkSize]);
+    std::unique_ptr<char[]> chunk(new char[ReadChunkSize]);
     for (;;) {
-        ssize_t got = ::read(file.get(), chunk.get(), ChunkSize);
+        ssize_t got = ::read(file.get(), chunk.get(), ReadChunkSize);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw InOutError::fromErrno(errno);
@@ -299,7 +381,20 @@ void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& cap
     }
     file.close();
     reader.finish();
+}
+
+}  // namespace
+
+void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& captions) {
+    ThingReader reader;
+    readFile(path, reader);
     appendTo(entries, captions, reader);
+}
+
+void LoadThingCaptions(const std::string& path, CaptionList& captions) {
+    ThingReader reader(false);
+    readFile(path, reader);
+    captions.appendMany(std::move(reader.captions));
 }
 
 std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions) {

@@ -10,7 +10,10 @@
 // nothing is appended and InOutError is thrown.
 void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& captions);
 
-// The same, on bytes already in memory; never fails.
+// Only the captions LoadThingFile would give, without gathering the entry texts.
+void LoadThingCaptions(const std::string& path, CaptionList& captions);
+
+// The same as LoadThingFile, on bytes already in memory; never fails.
 void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& captions);
 
 // Writes "Version 2;", an empty line, and every non-empty entry among the first

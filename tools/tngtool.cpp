@@ -45,34 +45,43 @@ std::string terminalText(std::string_view text) {
     return utf8;
 }
 
+// The document lives until the process ends: the system takes its memory back at once, much
+// faster than freeing hundreds of thousands of strings one by one.
+struct Document {
+    EntryList entries;
+    VectorCaptionList captions;
+};
+
+Document& load(const std::string& path) {
+    static Document* document = new Document;
+    LoadThingFile(path, document->entries, document->captions);
+    return *document;
+}
+
 void writeLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }
 
 int normalize(const std::string& in, const std::string& out) {
-    EntryList entries;
-    VectorCaptionList captions;
-    LoadThingFile(in, entries, captions);
-    SaveThingFile(out, entries, captions);
+    Document& document = load(in);
+    SaveThingFile(out, document.entries, document.captions);
     return 0;
 }
 
 int printCaptions(const std::string& in) {
-    EntryList entries;
-    VectorCaptionList captions;
-    LoadThingFile(in, entries, captions);
-    for (const std::string& caption : captions.items()) writeLine(caption);
+    static VectorCaptionList* captions = new VectorCaptionList;  // kept to the end, as above
+    LoadThingCaptions(in, *captions);
+    for (const std::string& caption : captions->items()) writeLine(caption);
     return 0;
 }
 
 int find(const std::string& in, const std::string& text) {
-    EntryList entries;
-    VectorCaptionList captions;
-    LoadThingFile(in, entries, captions);
-    for (int i = 0; i < captions.count(); ++i) {
-        if (!EntryMatches(entries[static_cast<std::size_t>(i)], text)) continue;
-        writeLine(std::to_string(i) + "\t" + captions.items()[static_cast<std::size_t>(i)]);
+    Document& document = load(in);
+    const std::vector<std::string>& captions = document.captions.items();
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        if (!EntryMatches(document.entries[i], text)) continue;
+        writeLine(std::to_string(i) + "\t" + captions[i]);
     }
     return 0;
 }

@@ -110,6 +110,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NewThing A;\0z"s}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+TEST(ThingFile, MarkersAndControlBytesCountAtEveryPositionOfALine) {
+    // The reader looks at lines several bytes at a time; a byte at any offset must be seen.
+    for (std::size_t length = 0; length <= 24; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            std::string filler(length, 'a');
+            std::string thing = filler.substr(0, at) + "NewThing" + filler.substr(at);
+            std::string loneCr = filler.substr(0, at) + "\r" + filler.substr(at);
+            std::string nul = filler.substr(0, at) + "\0XXXSection"s + filler.substr(at);
+            Document document = read("XXXSectionStart;\r\n" + thing + "\r\n" + loneCr + "\r\n" +
+                                     nul + "\r\n");
+            ASSERT_EQ(document.captions.count(), 2) << length << " " << at;
+            EXPECT_EQ(document.entries[1], thing + (length ? "\r\n" + filler : "") + "\r\n" + nul)
+                << length << " " << at;
+        }
+    }
+}
+
 TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
     // Lines of every length so that LFs, CR LF pairs and Ctrl-Z fall on the 1 MiB chunk borders.
     std::string bytes = "Version 2;\r\n";
@@ -127,6 +144,10 @@ TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
     EXPECT_EQ(loaded.entries, expected.entries);
     EXPECT_EQ(loaded.captions.items(), expected.captions.items());
     EXPECT_EQ(loaded.entries.back(), "NewThing Last;\r\ntail");
+
+    VectorCaptionList captionsOnly;
+    LoadThingCaptions(path, captionsOnly);
+    EXPECT_EQ(captionsOnly.items(), expected.captions.items());
     std::remove(path.c_str());
 }
 
