@@ -22,8 +22,9 @@ fi
 
 echo "== $package"
 dpkg-deb -I "$package"
+listing=$(dpkg-deb -c "$package")
 echo "== contents"
-dpkg-deb -c "$package"
+echo "$listing"
 
 failures=0
 fail() {
@@ -40,7 +41,7 @@ for runtime in libqt6widgets6 libstdc++6 libc6; do
 done
 
 # Files only: directories come and go with what is inside them.
-actual=$(dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
+actual=$(awk '!/\/$/ { sub(/^\.\//, "", $NF); print $NF }' <<<"$listing" | sort)
 expected=$(sort <<'EOF'
 usr/bin/quillmere
 usr/bin/tngtool
@@ -56,7 +57,7 @@ if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
 fi
 for program in quillmere tngtool; do
-  dpkg-deb -c "$package" | grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program$" ||
+  grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program$" <<<"$listing" ||
     fail "usr/bin/$program is not an executable of mode 0755"
 done
 
