@@ -1,0 +1,3 @@
+#include "Abort.h"
+
+void Abort() { throw EAbort(); }

@@ -1,0 +1,11 @@
+// The silent abort: unwinds the running handler to the message loop and shows nothing.
+#pragma once
+
+#include <exception>
+
+class EAbort : public std::exception {
+  public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] void Abort();

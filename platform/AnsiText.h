@@ -1,0 +1,19 @@
+// Text crosses into Qt as QString and back to the program as Windows-1252 bytes, losslessly.
+#pragma once
+
+#include <QString>
+#include <string>
+
+// Every byte 0x01-0xFF becomes one character; NUL shows as U+2400 (a visible stand-in).
+QString AnsiToQString(const std::string& bytes);
+// The reverse of AnsiToQString; a character the code page cannot hold becomes '?'.
+std::string QStringToAnsi(const QString& text);
+
+// The content pane's form: CR LF is a line break, a lone CR or LF shows as U+240D or U+240A.
+QString AnsiToPaneText(const std::string& bytes);
+// The reverse of AnsiToPaneText, from a document's raw text: paragraph separators, line
+// separators and '\n' become CR LF.
+std::string PaneTextToAnsi(const QString& text);
+
+// A file name as the file system spells it (UTF-8 on Linux), turned into program text to show.
+std::string FileNameToAnsi(const std::string& fileSystemName);

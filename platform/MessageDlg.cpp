@@ -1,0 +1,74 @@
+#include "MessageDlg.h"
+
+#include <algorithm>
+
+#include "Responder.h"
+
+namespace {
+
+MessageIcon iconFor(TMsgDlgType type) {
+    switch (type) {
+        case mtConfirmation:
+            return MessageIcon::Question;
+        case mtInformation:
+            return MessageIcon::Information;
+        case mtError:
+            return MessageIcon::Stop;
+        case mtWarning:
+            return MessageIcon::Warning;
+    }
+    return MessageIcon::Information;
+}
+
+bool has(const TMsgDlgButtons& buttons, TMsgDlgBtn button) {
+    return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+}
+
+TMsgDlgBtn firstOf(const TMsgDlgButtons& buttons, std::initializer_list<TMsgDlgBtn> preferred) {
+    for (TMsgDlgBtn button : preferred) {
+        if (has(buttons, button)) return button;
+    }
+    return buttons.empty() ? mbOK : buttons.front();
+}
+
+}  // namespace
+
+TModalResult ModalResultFor(TMsgDlgBtn button) {
+    switch (button) {
+        case mbYes:
+            return mrYes;
+        case mbNo:
+            return mrNo;
+        case mbOK:
+            return mrOk;
+        case mbCancel:
+            return mrCancel;
+    }
+    return mrNone;
+}
+
+std::string MessageCaption(TMsgDlgType type) {
+    switch (type) {
+        case mtConfirmation:
+            return "Confirmation";
+        case mtInformation:
+            return "Information";
+        case mtError:
+            return "Erreur";
+        case mtWarning:
+            return "Avertissement";
+    }
+    return "";
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
+               int /*helpContext*/) {
+    MessageQuestion question;
+    question.text = text;
+    question.caption = MessageCaption(type);
+    question.icon = iconFor(type);
+    question.buttons = buttons;
+    question.defaultButton = firstOf(buttons, {mbOK, mbYes});
+    question.escapeButton = firstOf(buttons, {mbCancel, mbNo, mbOK});
+    return ModalResultFor(CurrentResponder().AskMessage(question));
+}

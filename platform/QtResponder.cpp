@@ -1,0 +1,110 @@
+#include "QtResponder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <map>
+
+#include "AnsiText.h"
+
+namespace {
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole qtRole(TMsgDlgBtn button) {
+    switch (button) {
+        case mbYes:
+            return QMessageBox::YesRole;
+        case mbNo:
+            return QMessageBox::NoRole;
+        case mbOK:
+            return QMessageBox::AcceptRole;
+        case mbCancel:
+            return QMessageBox::RejectRole;
+    }
+    return QMessageBox::InvalidRole;
+}
+
+// A label shows '\n' as a line break; CR LF would show a stray CR.
+QString messageText(const std::string& text) {
+    QString shown = AnsiToQString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+}  // namespace
+
+const char* ButtonText(TMsgDlgBtn button) {
+    switch (button) {
+        case mbYes:
+            return "&Oui";
+        case mbNo:
+            return "&Non";
+        case mbOK:
+            return "OK";
+        case mbCancel:
+            return "Annuler";
+    }
+    return "";
+}
+
+QStringList QtNameFilters(const std::string& filter) {
+    const QStringList parts = AnsiToQString(filter).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        const QString suffix = QStringLiteral("(%1)").arg(patterns);
+        filters << (parts[i].endsWith(suffix) ? parts[i] : parts[i] + u' ' + suffix);
+    }
+    return filters;
+}
+
+TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(AnsiToQString(question.caption));
+    box.setText(messageText(question.text));
+    box.setIcon(qtIcon(question.icon));
+    std::map<QAbstractButton*, TMsgDlgBtn> answers;
+    for (TMsgDlgBtn button : question.buttons) {
+        QPushButton* shown = box.addButton(QString::fromLatin1(ButtonText(button)), qtRole(button));
+        answers[shown] = button;
+        if (button == question.defaultButton) box.setDefaultButton(shown);
+        if (button == question.escapeButton) box.setEscapeButton(shown);
+    }
+    box.exec();
+    auto answer = answers.find(box.clickedButton());
+    return answer != answers.end() ? answer->second : question.escapeButton;
+}
+
+std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question) {
+    const bool saving = question.kind == FileDialogKind::Save;
+    QFileDialog dialog(QApplication::activeWindow(),
+                       saving ? QStringLiteral("Enregistrer sous") : QStringLiteral("Ouvrir"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // AnyFile lets the open dialog accept the name of a file that does not exist.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtNameFilters(question.filter));
+    dialog.setDefaultSuffix(AnsiToQString(question.defaultExt));
+    dialog.setSizeGripEnabled(true);
+    if (!question.initialPath.empty()) {
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(question.initialPath)));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}

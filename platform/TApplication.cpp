@@ -1,0 +1,63 @@
+#include "TApplication.h"
+
+#include "Responder.h"
+#include "TForm.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv)
+    : qtApplication_(std::make_unique<QApplication>(argc, argv)) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    while (!forms_.empty()) forms_.pop_back();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    // The main window's close decides when the program ends, not the last visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AdoptForm(TForm* form) {
+    forms_.emplace_back(form);
+    if (mainForm_ == nullptr) mainForm_ = form;
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr) return;
+    mainForm_->Show();
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    // A hook may remove itself while running, so walk a copy.
+    const auto hooks = terminateHooks_;
+    for (const auto& hook : hooks) hook.second();
+    if (running_) QApplication::quit();
+}
+
+void TApplication::AddTerminateHook(const TObject* owner, std::function<void()> closer) {
+    terminateHooks_.emplace_back(owner, std::move(closer));
+}
+
+void TApplication::RemoveTerminateHook(const TObject* owner) {
+    std::erase_if(terminateHooks_, [owner](const auto& hook) { return hook.first == owner; });
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    MessageQuestion question;
+    question.text = ErrorBoxText(error.what());
+    question.caption = title_;
+    question.icon = MessageIcon::Stop;
+    question.buttons = {mbOK};
+    CurrentResponder().AskMessage(question);
+}
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
+    return message;
+}

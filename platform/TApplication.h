@@ -1,0 +1,59 @@
+// The application object: its title, its forms, the message loop and the error box.
+#pragma once
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TObject.h"
+
+class TForm;
+
+class TApplication : public TObject {
+  public:
+    // Starts Qt and makes this object the global `Application`.
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+
+    // Creates a form owned by the application; the first one created is the main window.
+    template <class Form>
+    void CreateForm(Form*& form) {
+        form = new Form();
+        AdoptForm(form);
+    }
+    TForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TForm* form) { mainForm_ = form; }
+
+    // Shows the main window and runs the message loop until it closes.
+    void Run();
+    // Ends the program: closes what must see the end, then leaves the message loop.
+    void Terminate();
+    // `closer` runs at Terminate; `owner` removes it with RemoveTerminateHook.
+    void AddTerminateHook(const TObject* owner, std::function<void()> closer);
+    void RemoveTerminateHook(const TObject* owner);
+
+    // The error box: a stop box captioned with the title, one OK button, the error's text.
+    void ShowException(const std::exception& error);
+
+  private:
+    void AdoptForm(TForm* form);
+
+    std::unique_ptr<QApplication> qtApplication_;
+    std::string title_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::pair<const TObject*, std::function<void()>>> terminateHooks_;
+    bool running_ = false;
+};
+
+extern TApplication* Application;
+
+// The error box's text: a full stop is added when the last character sorts after '.'.
+std::string ErrorBoxText(const std::string& message);

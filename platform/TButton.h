@@ -1,0 +1,18 @@
+// A push button; OnClick runs when the user presses it.
+#pragma once
+
+#include <QPushButton>
+#include <string>
+
+#include "TControl.h"
+
+class TButton : public TControl {
+  public:
+    explicit TButton(TControl* parent);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    TNotifyEvent OnClick;
+
+  private:
+    QPushButton* button_;
+};

@@ -1,0 +1,60 @@
+// A control on screen: it owns one Qt widget and places it inside its parent control.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "Anchors.h"
+#include "TComponent.h"
+
+class TControl : public TComponent {
+  public:
+    ~TControl() override;
+
+    QWidget* Widget() const { return widget_; }
+    TControl* Parent() const { return parent_; }
+
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+
+    // Anchored to left and right, a control widens with its parent; to right only, it moves
+    // with the parent's right edge; the same holds for top and bottom.
+    void SetAnchors(TAnchors anchors);
+    TAnchors Anchors() const { return anchors_; }
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
+    void SetFocus();
+    bool Focused() const;
+
+    const std::vector<TControl*>& Controls() const { return controls_; }
+
+  protected:
+    // `parent` null makes a top-level window; otherwise the parent also owns the control.
+    TControl(TControl* parent, QWidget* widget);
+    virtual void HintChanged() {}
+
+  private:
+    void RememberDistances();
+    void FollowParent(int parentWidth, int parentHeight);
+    void WatchResizes();
+
+    QPointer<QWidget> widget_;
+    TControl* parent_;
+    std::vector<TControl*> controls_;
+    TAnchors anchors_ = akLeft | akTop;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int rightDistance_ = 0, bottomDistance_ = 0;
+    bool watchingResizes_ = false;
+    std::string hint_;
+    int tabOrder_ = 0;
+};

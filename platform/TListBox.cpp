@@ -1,0 +1,232 @@
+#include "TListBox.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "AnsiText.h"
+#include "CaptionModel.h"
+#include "Dispatch.h"
+#include "EListError.h"
+#include "TPopupMenu.h"
+
+// The list's view: the user's input goes to the list box, which decides what it selects, so
+// Qt's own selection behaviour (drag-selecting, its type-ahead, selecting on right-click) is
+// kept out.
+class CaptionView : public QListView {
+  public:
+    explicit CaptionView(TListBox* box) : box_(box) {}
+    // Set once the list box is built; font changes come earlier, while it is being placed.
+    bool listBoxReady = false;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) box_->UserPresses(event->position().toPoint());
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (box_->UserTypesKey(event->key()) || box_->UserTypesText(event->text())) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        box_->UserAsksForMenu(event->globalPos());
+        event->accept();
+    }
+
+    // Qt would make the first row current on focus; the selection stays the program's.
+    void focusInEvent(QFocusEvent* event) override {
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && listBoxReady) box_->FontChanged();
+        QListView::changeEvent(event);
+    }
+
+  private:
+    TListBox* box_;
+};
+
+TListBox::TListBox(TControl* parent)
+    : TControl(parent, new CaptionView(this)),
+      view_(static_cast<QListView*>(Widget())),
+      model_(new CaptionModel(view_)),
+      items_(new TListItems(*this, *model_)),
+      metrics_(view_->font()),
+      Items(items_.get()) {
+    view_->setModel(model_);
+    view_->setUniformItemSizes(true);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setTextElideMode(Qt::ElideNone);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setFocusPolicy(Qt::StrongFocus);
+    sinceLastTyped_.invalidate();
+    static_cast<CaptionView*>(view_)->listBoxReady = true;
+}
+
+TListBox::~TListBox() = default;
+
+void TListBox::SetItemIndex(int index) {
+    if (index < -1 || index >= Items->Count()) throw EListError(index);
+    selected_ = index;
+    ShowSelection(true);
+}
+
+void TListBox::SetItemHeight(int height) {
+    model_->setRowSize(model_->rowWidth(), height);
+    view_->doItemsLayout();
+}
+
+int TListBox::TextWidth(const std::string& text) {
+    auto known = widths_.find(text);
+    if (known != widths_.end()) return known->second;
+    const int width = metrics_.horizontalAdvance(AnsiToQString(text));
+    widths_.emplace(text, width);
+    return width;
+}
+
+void TListBox::FontChanged() {
+    metrics_ = QFontMetrics(view_->font());
+    widths_.clear();
+}
+
+void TListBox::SetHorizontalExtent(int width) {
+    model_->setRowSize(width, model_->rowHeight());
+    view_->doItemsLayout();
+}
+
+void TListBox::HintChanged() { model_->setToolTip(AnsiToQString(Hint())); }
+
+int TListBox::HorizontalExtent() const { return model_->rowWidth(); }
+
+void TListBox::ItemMoved(int from, int to) {
+    if (selected_ == from) {
+        selected_ = to;
+    } else if (from < selected_ && selected_ <= to) {
+        --selected_;
+    } else if (to <= selected_ && selected_ < from) {
+        ++selected_;
+    }
+    ShowSelection(false);
+}
+
+void TListBox::ItemDeleted(int index) {
+    if (selected_ == index) {
+        selected_ = -1;
+    } else if (selected_ > index) {
+        --selected_;
+    }
+    ShowSelection(false);
+}
+
+void TListBox::ItemsCleared() {
+    selected_ = -1;
+    ShowSelection(false);
+}
+
+void TListBox::ShowSelection(bool scrollIntoView) {
+    QItemSelectionModel* selection = view_->selectionModel();
+    if (selected_ < 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex row = model_->index(selected_);
+    selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    if (scrollIntoView) view_->scrollTo(row);
+}
+
+void TListBox::UserSelects(int index) {
+    selected_ = index;
+    ShowSelection(true);
+    Dispatch([this] {
+        if (OnClick) OnClick(this);
+    });
+}
+
+void TListBox::UserPresses(const QPoint& position) {
+    view_->setFocus(Qt::MouseFocusReason);
+    const QModelIndex row = view_->indexAt(position);
+    if (row.isValid()) UserSelects(row.row());
+}
+
+bool TListBox::UserTypesKey(int key) {
+    const int count = Items->Count();
+    const int last = count - 1;
+    const int current = std::max(selected_, 0);
+    int target;
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            target = std::max(selected_ - 1, 0);
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            target = std::min(selected_ + 1, last);
+            break;
+        case Qt::Key_PageUp:
+            target = std::max(current - (RowsPerPage() - 1), 0);
+            break;
+        case Qt::Key_PageDown:
+            target = std::min(current + (RowsPerPage() - 1), last);
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_Backspace:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = last;
+            break;
+        default:
+            return false;
+    }
+    if (count > 0) {
+        UserSelects(target);
+    } else if (key == Qt::Key_Backspace) {
+        UserSelects(-1);
+    }
+    return true;
+}
+
+bool TListBox::UserTypesText(const QString& text) {
+    if (text.isEmpty() || !text[0].isPrint() || text[0].isSpace()) return false;
+    const bool continuing =
+        sinceLastTyped_.isValid() && sinceLastTyped_.elapsed() < TypeAheadMilliseconds;
+    typedPrefix_ = continuing ? typedPrefix_ + text : text;
+    sinceLastTyped_.start();
+    const int found = FirstStartingWith(typedPrefix_);
+    if (found >= 0) UserSelects(found);
+    return true;
+}
+
+int TListBox::FirstStartingWith(const QString& prefix) const {
+    const std::vector<std::string>& captions = model_->captions();
+    const std::size_t length = static_cast<std::size_t>(prefix.size());
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        if (AnsiToQString(captions[i].substr(0, length)).startsWith(prefix, Qt::CaseInsensitive)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int TListBox::RowsPerPage() const {
+    return std::max(1, view_->viewport()->height() / std::max(1, model_->rowHeight()));
+}
+
+void TListBox::UserAsksForMenu(const QPoint& globalPosition) {
+    if (popupMenu_ == nullptr) return;
+    Dispatch([this, globalPosition] { popupMenu_->Popup(globalPosition); });
+}

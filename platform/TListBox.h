@@ -1,0 +1,80 @@
+// A single-selection list of captions, backed by a model so that very long lists stay quick.
+//
+// OnClick runs only for the user's selections: a click on a caption (also the selected one),
+// the arrow, page, Home and End keys, type-ahead, and Backspace (the first caption; in an empty
+// list a click with nothing selected). The program's changes to the items or the selection
+// never run it.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QListView>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "TControl.h"
+#include "TListItems.h"
+
+class CaptionModel;
+class CaptionView;
+class TPopupMenu;
+
+class TListBox : public TControl {
+  public:
+    explicit TListBox(TControl* parent);
+    ~TListBox() override;
+
+    // -1 when nothing is selected.
+    int ItemIndex() const { return selected_; }
+    // Selects item `index` (-1: none) and scrolls it into view; throws EListError outside.
+    void SetItemIndex(int index);
+    void SetItemHeight(int height);
+    void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+
+    // The width of `text` in pixels, drawn in the list's font; widths are kept per text.
+    int TextWidth(const std::string& text);
+    // The list scrolls sideways when `width` exceeds its visible width.
+    void SetHorizontalExtent(int width);
+    int HorizontalExtent() const;
+
+    QListView* View() const { return view_; }
+
+    TNotifyEvent OnClick;
+
+  private:
+    friend class TListItems;
+    friend class CaptionView;
+
+    void HintChanged() override;
+    static constexpr qint64 TypeAheadMilliseconds = 500;
+
+    void ItemMoved(int from, int to);
+    void ItemDeleted(int index);
+    void ItemsCleared();
+    void ShowSelection(bool scrollIntoView);
+
+    void UserSelects(int index);
+    void UserPresses(const QPoint& position);
+    bool UserTypesKey(int key);
+    bool UserTypesText(const QString& text);
+    void UserAsksForMenu(const QPoint& globalPosition);
+    int FirstStartingWith(const QString& prefix) const;
+    int RowsPerPage() const;
+    void FontChanged();
+
+    QListView* view_;
+    CaptionModel* model_;
+    std::unique_ptr<TListItems> items_;
+    TPopupMenu* popupMenu_ = nullptr;
+    int selected_ = -1;
+    QString typedPrefix_;
+    QElapsedTimer sinceLastTyped_;
+    QFontMetrics metrics_;
+    std::unordered_map<std::string, int> widths_;
+
+  public:
+    // The items; declared after items_, which it points into.
+    TListItems* const Items;
+};

@@ -1,0 +1,22 @@
+#include "TMenuItem.h"
+
+#include "AnsiText.h"
+#include "Dispatch.h"
+#include "TPopupMenu.h"
+
+TMenuItem::TMenuItem(TPopupMenu* menu) : TComponent(menu), action_(new QAction(menu->Menu())) {
+    menu->Menu()->addAction(action_);
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+        Dispatch([this] {
+            if (OnClick) OnClick(this);
+        });
+    });
+}
+
+TMenuItem::~TMenuItem() { delete action_; }
+
+std::string TMenuItem::Caption() const { return QStringToAnsi(action_->text()); }
+void TMenuItem::SetCaption(const std::string& caption) { action_->setText(AnsiToQString(caption)); }
+
+bool TMenuItem::Enabled() const { return action_->isEnabled(); }
+void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }

@@ -1,0 +1,27 @@
+// One item of a popup menu; OnClick runs when the user chooses it.
+#pragma once
+
+#include <QAction>
+#include <string>
+
+#include "TComponent.h"
+
+class TPopupMenu;
+
+class TMenuItem : public TComponent {
+  public:
+    explicit TMenuItem(TPopupMenu* menu);
+    ~TMenuItem() override;
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    QAction* Action() const { return action_; }
+
+    TNotifyEvent OnClick;
+
+  private:
+    QAction* action_;
+};

@@ -1,0 +1,12 @@
+// The root of the platform's classes, and the plain event every control reports.
+#pragma once
+
+#include <functional>
+
+class TObject {
+  public:
+    virtual ~TObject() = default;
+};
+
+// An event handler: it is told which object sent the event.
+using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -1,0 +1,9 @@
+// The save dialog; it asks before replacing an existing file.
+#pragma once
+
+#include "TFileDialog.h"
+
+class TSaveDialog : public TFileDialog {
+  public:
+    explicit TSaveDialog(TComponent* owner) : TFileDialog(owner, FileDialogKind::Save) {}
+};

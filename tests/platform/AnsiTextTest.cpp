@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "AnsiText.h"
+#include "GuiTestHelpers.h"
+
+namespace {
+
+TEST(AnsiText, EveryByteBecomesOneCharacterAndComesBack) {
+    for (int value = 0; value < 256; ++value) {
+        const std::string byte(1, static_cast<char>(value));
+        const QString shown = AnsiToQString(byte);
+        ASSERT_EQ(shown.size(), 1) << value;
+        EXPECT_EQ(QStringToAnsi(shown), byte) << value;
+    }
+}
+
+TEST(AnsiText, MapsTheCodePageAndItsGaps) {
+    const struct {
+        unsigned char byte;
+        char16_t character;
+    } cases[] = {{0x00, 0x2400}, {0x41, 0x0041}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160},
+                 {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x92, 0x2019}, {0x9D, 0x009D},
+                 {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiToQString(std::string(1, static_cast<char>(c.byte)))[0].unicode(),
+                  c.character)
+            << int(c.byte);
+    }
+}
+
+TEST(AnsiText, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(QStringToAnsi(QString::fromUtf8("a\xE6\x97\xA5z")), "a?z");
+    // A character beyond U+FFFF is one '?', not one per UTF-16 half.
+    EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xF0\x9F\x99\x82")), "?");
+    // C1 characters other than the five gaps have their own bytes elsewhere in the code page.
+    EXPECT_EQ(QStringToAnsi(QString(QChar(0x0080))), "?");
+    EXPECT_EQ(QStringToAnsi(QString(QChar(0x20AC))), "\x80");
+}
+
+TEST(AnsiText, PaneTextShowsLineBreaksAndKeepsLoneOnes) {
+    EXPECT_EQ(AnsiToPaneText("a\r\nb"), QString("a\nb"));
+    EXPECT_EQ(AnsiToPaneText("a\rb\nc"), QString::fromUtf16(u"a\u240Db\u240Ac"));
+    EXPECT_EQ(PaneTextToAnsi(QString::fromUtf16(u"a\u2029b\u2028c\nd")), "a\r\nb\r\nc\r\nd");
+    const std::string tricky =
+        "\r\r\n\n\r\n\x00\xA0"
+        "end\r";
+    EXPECT_EQ(PaneTextToAnsi(AnsiToPaneText(tricky)), tricky);
+    EXPECT_EQ(PaneTextToAnsi(AnsiToPaneText(AllBytes())), AllBytes());
+}
+
+TEST(AnsiText, FileNamesAreShownInTheCodePage) {
+    EXPECT_EQ(FileNameToAnsi("caf\xC3\xA9.tng"), "caf\xE9.tng");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Small helpers for driving real widgets in tests.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "TForm.h"
+
+// A plain window to put controls on, shown offscreen.
+class HostForm : public TForm {
+  public:
+    HostForm(int width = 300, int height = 200);
+};
+
+// Offers each modal widget that is up to `handle` (from inside its event loop) until `handle`
+// returns true. The watch ends with `context` when one is given.
+void WhenModalShows(std::function<bool(QWidget*)> handle, QObject* context = nullptr);
+
+// Types `text` into `widget` one character at a time, beyond what QTest::keyClicks can spell.
+void TypeText(QWidget* widget, const QString& text);
+
+// Every byte value from 0x00 to 0xFF, in order.
+std::string AllBytes();

@@ -1,0 +1,13 @@
+// Runs the tests inside a started application, offscreen unless a platform was chosen.
+#include <gtest/gtest.h>
+
+#include "TApplication.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->SetTitle("Quillmere by Ozzerin");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

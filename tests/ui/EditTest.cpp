@@ -1,0 +1,132 @@
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "Unit3.h"
+
+namespace {
+
+TEST_F(MainWindow, AClickShowsTheEntryReadOnlyForSectionMarkers) {
+    Open(Fixture("north.tng"));
+    const struct {
+        int caption;
+        bool readOnly;
+    } cases[] = {{1, false}, {0, true}, {2, false}, {3, true}, {3, true}};
+    for (const auto& c : cases) {
+        ClickCaption(c.caption);
+        EXPECT_EQ(form1->ListBox1->ItemIndex(), c.caption);
+        EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[c.caption]);
+        EXPECT_EQ(form1->Memo1->ReadOnly(), c.readOnly);
+        EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[c.caption]);
+    }
+    PressKeyInList(Qt::Key_Up);
+    EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[2]) << "keys select as clicks do";
+    EXPECT_EQ(Entries, NorthEntries());
+    EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+TEST_F(MainWindow, TypingStoresThePaneIntoTheSelectedEntry) {
+    Open(Fixture("north.tng"));
+    ClickCaption(1);
+    Type("!");
+    std::vector<std::string> expected = NorthEntries();
+    expected[1] += "!";
+    EXPECT_EQ(Entries, expected);
+    EXPECT_EQ(form1->Edit.Modified, 1);
+
+    QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Entries, NorthEntries());
+    EXPECT_EQ(form1->Edit.Modified, 1) << "undoing does not clear Modified";
+
+    form1->Memo1->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Return);
+    EXPECT_EQ(Entries[1], NorthEntries()[1] + "\r\n");
+}
+
+TEST_F(MainWindow, ShowingAnEntryNeverChangesIt) {
+    using namespace std::string_literals;
+    const std::string odd =
+        "NewThing Odd;\r\nName \xA0\x81\x8D\x8F\x90\x9D\x80;\r\n"
+        "Nul \0 byte \x01\x1F\x7F\xFF;"s;
+    WriteFile(TempPath("odd.tng"), "XXXSectionStart A;\r\n" + odd + "\r\nXXXSectionEnd;\r\n");
+    Open(TempPath("odd.tng"));
+    ASSERT_EQ(Entries.size(), 3u);
+    ASSERT_EQ(Entries[1], odd);
+    ClickCaption(0);
+    ClickCaption(1);
+    EXPECT_EQ(Entries[1], odd);
+    EXPECT_EQ(form1->Memo1->Text(), odd);
+    EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+TEST_F(MainWindow, WithNoCaptionSelectedThePaneWritesNowhere) {
+    Open(Fixture("north.tng"));
+    Type("typed right after opening");
+    EXPECT_EQ(Entries, NorthEntries());
+    EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+TEST_F(MainWindow, DeleteItemRemovesAThingAndLeavesItsTextOnView) {
+    Open(Fixture("north.tng"));
+    ClickCaption(1);
+    ChooseDeleteItem();
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"XXXSectionStart", "NewThing Object", "XXXSectionEnd"}));
+    std::vector<std::string> expected = NorthEntries();
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(Entries, expected);
+    EXPECT_EQ(form1->ListBox1->Hint(), "3 elements in the list");
+    EXPECT_EQ(form1->ListBox1->ItemIndex(), -1);
+    EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[1]);
+    EXPECT_FALSE(form1->Memo1->ReadOnly());
+    EXPECT_EQ(form1->Edit.Modified, 0);
+    EXPECT_TRUE(responder.messages.empty());
+
+    Type("lost");
+    EXPECT_EQ(Entries, expected) << "the deleted entry's text stays on view only";
+
+    ChooseDeleteItem();
+    ASSERT_EQ(responder.messages.size(), 1u) << "nothing is selected after a delete";
+    EXPECT_EQ(responder.messages[0].text, "Indice de liste hors limites (-1)");
+    EXPECT_EQ(responder.messages[0].caption, "Quillmere by Ozzerin");
+    EXPECT_EQ(Entries, expected);
+}
+
+TEST_F(MainWindow, SectionMarkersAreNeverDeleted) {
+    Open(Fixture("north.tng"));
+    for (int marker : {0, 3}) {
+        responder.messages.clear();
+        ClickCaption(marker);
+        ChooseDeleteItem();
+        ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_EQ(responder.messages[0].text,
+                  "You can't delete XXXSectionStart/End item from the list");
+        EXPECT_EQ(responder.messages[0].caption, "Erreur");
+        EXPECT_EQ(responder.messages[0].icon, MessageIcon::Stop);
+        EXPECT_EQ(responder.messages[0].buttons, TMsgDlgButtons{mbOK});
+        EXPECT_EQ(Captions(), NorthCaptions);
+        EXPECT_EQ(Entries, NorthEntries());
+    }
+}
+
+TEST_F(MainWindow, TheContextMenuOffersDeleteOnlyWithCaptions) {
+    Open(Fixture("north.tng"));
+    form1->Deleteitem1->SetEnabled(false);
+    ChooseDeleteItem();  // trigger() on a disabled item does nothing; the popup enabled it first
+    EXPECT_EQ(responder.messages.size(), 1u) << "the list-index error: nothing was selected";
+
+    Open(Fixture("no-markers.tng"));
+    form1->Deleteitem1->SetEnabled(true);
+    ChooseDeleteItem();
+    EXPECT_FALSE(form1->Deleteitem1->Enabled());
+    EXPECT_EQ(responder.messages.size(), 1u);
+}
+
+TEST_F(MainWindow, BackspaceInAnEmptyListReportsTheListIndexError) {
+    Open(Fixture("no-markers.tng"));
+    PressKeyInList(Qt::Key_Backspace);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Indice de liste hors limites (-1)");
+    EXPECT_EQ(form1->Memo1->Text(), "");
+}
+
+}  // namespace

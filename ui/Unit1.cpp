@@ -1,0 +1,243 @@
+#include "Unit1.h"
+
+#include <algorithm>
+
+#include "Abort.h"
+#include "AnsiText.h"
+#include "Errors.h"
+#include "MessageDlg.h"
+#include "ThingFile.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const std::string Title = "Quillmere by Ozzerin";
+const std::string TngFilter = "Fable TNG file (*.tng)|*.tng";
+const std::string SaveQuestion =
+    "The content of the file has been modified.\r\nDo you want to save the change?";
+const std::string DeleteRefusal = "You can't delete XXXSectionStart/End item from the list";
+
+}  // namespace
+
+const QStringList& WindowFonts() {
+    // "MS Sans Serif", 11 pixels high, or the nearest sans-serif face the system has.
+    static const QStringList fonts = {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                      "Arial",         "Nimbus Sans",          "DejaVu Sans"};
+    return fonts;
+}
+
+TForm1::TForm1() {
+    SetCaption(Title);
+    SetPosition(220, 172);
+    // The outer 537 x 340 less a 4-pixel frame and a 19-pixel title bar.
+    SetClientSize(529, 313);
+    UseButtonFaceColour();
+    SetFont(WindowFonts(), 11);
+    CreateComponents();
+    captions_ = std::make_unique<ListBoxCaptions>(*ListBox1->Items);
+    PlaceComponents();
+    ConnectHandlers();
+    SetActiveControl(ListBox1);
+    FormCreate(this);
+}
+
+void TForm1::CreateComponents() {
+    GroupBox1 = new TGroupBox(this);
+    GroupBox2 = new TGroupBox(this);
+    Button1 = new TButton(this);
+    OpenDialog1 = new TOpenDialog(this);
+    ListBox1 = new TListBox(GroupBox1);
+    Memo1 = new TMemo(GroupBox2);
+    Button2 = new TButton(this);
+    SaveDialog1 = new TSaveDialog(this);
+    Button3 = new TButton(this);
+    FindDialog1 = new TFindDialog(this);
+    Button4 = new TButton(this);
+    PopupMenu1 = new TPopupMenu(this);
+    Deleteitem1 = new TMenuItem(PopupMenu1);
+}
+
+void TForm1::PlaceComponents() {
+    GroupBox1->SetBounds(8, 8, 177, 273);
+    GroupBox1->SetAnchors(akLeft | akTop | akBottom);
+    GroupBox1->SetCaption("NewThing/Section List");
+    GroupBox1->SetTabOrder(0);
+    ListBox1->SetBounds(8, 16, 161, 249);
+    ListBox1->SetAnchors(akLeft | akTop | akBottom);
+    ListBox1->SetItemHeight(13);
+    ListBox1->SetPopupMenu(PopupMenu1);
+    ListBox1->SetTabOrder(0);
+
+    GroupBox2->SetBounds(192, 8, 329, 273);
+    GroupBox2->SetAnchors(akLeft | akTop | akRight | akBottom);
+    GroupBox2->SetCaption("Content");
+    GroupBox2->SetTabOrder(1);
+    Memo1->SetBounds(8, 16, 313, 249);
+    Memo1->SetAnchors(akLeft | akTop | akRight | akBottom);
+    Memo1->SetTabOrder(0);
+
+    const struct {
+        TButton* button;
+        int left, width;
+        TAnchors side;
+        const char* caption;
+        int tabOrder;
+    } buttons[] = {{Button1, 8, 81, akLeft, "Open file", 2},
+                   {Button2, 104, 81, akLeft, "Save file", 3},
+                   {Button3, 432, 89, akRight, "Search", 4},
+                   {Button4, 336, 89, akRight, "Add NewThing", 5}};
+    for (const auto& placed : buttons) {
+        placed.button->SetBounds(placed.left, 288, placed.width, 17);
+        placed.button->SetAnchors(placed.side | akBottom);
+        placed.button->SetCaption(placed.caption);
+        placed.button->SetTabOrder(placed.tabOrder);
+    }
+
+    OpenDialog1->SetFilter(TngFilter);
+    SaveDialog1->SetFilter(TngFilter);
+    SaveDialog1->SetDefaultExt("tng");
+    Deleteitem1->SetCaption("Delete item");
+}
+
+void TForm1::ConnectHandlers() {
+    auto handler = [this](void (TForm1::*method)(TObject*)) {
+        return TNotifyEvent([this, method](TObject* Sender) { (this->*method)(Sender); });
+    };
+    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    Button1->OnClick = handler(&TForm1::Button1Click);
+    Button2->OnClick = handler(&TForm1::Button2Click);
+    Button3->OnClick = handler(&TForm1::Button3Click);
+    FindDialog1->OnFind = handler(&TForm1::FindDialog1Find);
+    FindDialog1->OnClose = handler(&TForm1::FindDialog1Close);
+    Button4->OnClick = handler(&TForm1::Button4Click);
+    ListBox1->OnClick = handler(&TForm1::ListBox1Click);
+    Memo1->OnChange = handler(&TForm1::Memo1Change);
+    PopupMenu1->OnPopup = handler(&TForm1::PopupMenu1Popup);
+    Deleteitem1->OnClick = handler(&TForm1::Deleteitem1Click);
+}
+
+void TForm1::FormCreate(TObject* /*Sender*/) {
+    Memo1->SetReadOnly(true);
+    Button2->SetEnabled(false);
+    Button3->SetEnabled(false);
+    Button4->SetEnabled(false);
+    Deleteitem1->SetEnabled(false);
+    Search = SearchState{};
+    Edit.Modified = 0;
+}
+
+void TForm1::SetCommandStates(bool hasCaptions) {
+    Button2->SetEnabled(hasCaptions);
+    Button3->SetEnabled(hasCaptions);
+    Button4->SetEnabled(hasCaptions);
+    Deleteitem1->SetEnabled(hasCaptions);
+    Memo1->SetReadOnly(!hasCaptions);
+}
+
+void TForm1::SetFileCaption(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    SetCaption(Title + " (" + FileNameToAnsi(name) + ")");
+}
+
+void TForm1::ConfirmSave() {
+    switch (MessageDlg(SaveQuestion, mtConfirmation, {mbYes, mbNo, mbCancel})) {
+        case mrYes:
+            // Unsaved work is not dropped once the user asked to save it.
+            if (!SaveFile()) Abort();
+            break;
+        case mrNo:
+            break;
+        default:
+            Abort();
+    }
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/) {
+    if (Edit.Modified == 1) ConfirmSave();
+    if (!OpenDialog1->Execute()) return;
+    if (Form2 != nullptr && Form2->Visible()) Form2->Close();
+    Entries.clear();
+    Memo1->Clear();
+    ListBox1->Items->Clear();
+    LoadThingFile(OpenDialog1->FileName(), Entries, *captions_);
+    ListBox1->SetHint(CountText(Entries.size()));
+    FitHorizontalExtent();
+    if (ListBox1->Items->Count() > 0) {
+        SetCommandStates(true);
+        Edit.Modified = 0;
+    } else {
+        SetCommandStates(false);
+    }
+    SetFileCaption(OpenDialog1->FileName());
+}
+
+void TForm1::FitHorizontalExtent() {
+    int widest = 0;
+    for (int i = 0; i < ListBox1->Items->Count(); ++i) {
+        widest = std::max(widest, ListBox1->TextWidth(ListBox1->Items->Get(i) + "x"));
+    }
+    ListBox1->SetHorizontalExtent(widest);
+}
+
+void TForm1::Button2Click(TObject* /*Sender*/) { SaveFile(); }
+
+bool TForm1::SaveFile() {
+    if (!SaveDialog1->Execute()) return false;
+    SaveThingFile(SaveDialog1->FileName(), Entries, *captions_);
+    SetFileCaption(SaveDialog1->FileName());
+    Edit.Modified = 0;
+    return true;
+}
+
+void TForm1::Button3Click(TObject* /*Sender*/) { BeginFind(Search, *this); }
+
+void TForm1::FindDialog1Find(TObject* /*Sender*/) {
+    FindNext(Entries, *captions_, Search, *this, FindDialog1->FindText());
+}
+
+void TForm1::FindDialog1Close(TObject* /*Sender*/) { EndFind(Search, *this); }
+
+void TForm1::Button4Click(TObject* /*Sender*/) { Form2->Show(); }
+
+void TForm1::ListBox1Click(TObject* /*Sender*/) {
+    const EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
+    Memo1->SetReadOnly(shown.readOnly);
+    Memo1->SetText(shown.text);
+}
+
+void TForm1::Memo1Change(TObject* /*Sender*/) {
+    const int k = ListBox1->ItemIndex();
+    if (Search.SearchActive == 0 && k >= 0) StoreEditedText(Entries, Edit, k, Memo1->Text());
+}
+
+void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
+    Deleteitem1->SetEnabled(ListBox1->Items->Count() > 0);
+}
+
+void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
+    if (!DeleteEntry(Entries, *captions_, ListBox1->ItemIndex())) {
+        MessageDlg(DeleteRefusal, mtError, {mbOK});
+        return;
+    }
+    ListBox1->SetHint(CountText(Entries.size()));
+}
+
+void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+    if (Edit.Modified == 1) ConfirmSave();
+    Entries.clear();
+}
+
+void TForm1::ShowEntry(int k) {
+    if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) throw ListIndexError(k);
+    Memo1->SetText(Entries[static_cast<std::size_t>(k)]);
+    ListBox1->SetItemIndex(k);
+}
+
+void TForm1::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, {mbOK}); }
+
+void TForm1::SetPaneReadOnly(bool readOnly) { Memo1->SetReadOnly(readOnly); }
+
+void TForm1::ShowFindDialog() { FindDialog1->Execute(); }

@@ -1,0 +1,87 @@
+// The main window: the entry list, the content pane, the four commands, the context menu and
+// the open, save and find dialogs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Editing.h"
+#include "FindNext.h"
+#include "ListBoxCaptions.h"
+#include "TButton.h"
+#include "TFindDialog.h"
+#include "TForm.h"
+#include "TGroupBox.h"
+#include "TListBox.h"
+#include "TMemo.h"
+#include "TMenuItem.h"
+#include "TOpenDialog.h"
+#include "TPopupMenu.h"
+#include "TSaveDialog.h"
+
+class TForm1 : public TForm, public FindView {
+  public:
+    TForm1();
+
+    TGroupBox* GroupBox1;
+    TGroupBox* GroupBox2;
+    TButton* Button1;
+    TOpenDialog* OpenDialog1;
+    TListBox* ListBox1;
+    TMemo* Memo1;
+    TButton* Button2;
+    TSaveDialog* SaveDialog1;
+    TButton* Button3;
+    TFindDialog* FindDialog1;
+    TButton* Button4;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* Deleteitem1;
+
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void FindDialog1Find(TObject* Sender);
+    void FindDialog1Close(TObject* Sender);
+    void Button4Click(TObject* Sender);
+    void ListBox1Click(TObject* Sender);
+    void Memo1Change(TObject* Sender);
+    void PopupMenu1Popup(TObject* Sender);
+    void Deleteitem1Click(TObject* Sender);
+
+    void SetCommandStates(bool hasCaptions);
+    void SetFileCaption(const std::string& path);
+
+    // ListBox1's items as the document's caption list.
+    CaptionList& Captions() { return *captions_; }
+
+    // The search fields (SearchPos, HitCount, SearchActive, FirstHitFound, FirstHitIndex,
+    // LastFindText) and the edit fields (Modified, EntrySnapshot).
+    SearchState Search;
+    EditState Edit;
+
+    // FindView: what Find Next shows in this window.
+    void ShowEntry(int k) override;
+    void ShowInformation(const std::string& text) override;
+    void SetPaneReadOnly(bool readOnly) override;
+    void ShowFindDialog() override;
+
+  private:
+    void CreateComponents();
+    void PlaceComponents();
+    void ConnectHandlers();
+    // Asks whether to save the changes; Cancel, and a Yes whose save did not happen, abort
+    // the calling command.
+    void ConfirmSave();
+    // The Save file command; false when the user cancelled the save dialog.
+    bool SaveFile();
+    void FitHorizontalExtent();
+
+    std::unique_ptr<ListBoxCaptions> captions_;
+};
+
+extern TForm1* Form1;
+
+// The windows' font families, "MS Sans Serif" first, then the nearest faces.
+const QStringList& WindowFonts();

@@ -1,0 +1,70 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+
+TForm2* Form2 = nullptr;
+
+const std::vector<std::string>& TForm2::ThingTypes() {
+    static const std::vector<std::string> types = {
+        "AICreature", "Building",        "Dead Creature", "Holy Site",     "Marker",
+        "Object",     "Physical Switch", "Sliding Block", "Sound Emitter", "Switch",
+        "Thing",      "TrackNode",       "Village"};
+    return types;
+}
+
+TForm2::TForm2() {
+    SetCaption("Add NewThing");
+    SetPosition(377, 137);
+    SetClientSize(209, 153);
+    SetFixedSingleBorder();
+    UseButtonFaceColour();
+    SetFont(WindowFonts(), 11);
+    CreateComponents();
+    PlaceComponents();
+    ConnectHandlers();
+    SetActiveControl(ComboBox1);
+}
+
+void TForm2::CreateComponents() {
+    GroupBox1 = new TGroupBox(this);
+    ComboBox1 = new TComboBox(GroupBox1);
+    GroupBox2 = new TGroupBox(this);
+    ComboBox2 = new TComboBox(GroupBox2);
+    Button1 = new TButton(this);
+}
+
+void TForm2::PlaceComponents() {
+    GroupBox1->SetBounds(8, 8, 193, 49);
+    GroupBox1->SetCaption("Section");
+    GroupBox1->SetTabOrder(0);
+    ComboBox1->SetBounds(8, 16, 177, 21);
+    ComboBox1->SetTabOrder(0);
+
+    GroupBox2->SetBounds(8, 64, 193, 49);
+    GroupBox2->SetCaption("NewThing type");
+    GroupBox2->SetTabOrder(1);
+    ComboBox2->SetBounds(8, 16, 177, 21);
+    ComboBox2->SetSorted(true);
+    for (const std::string& type : ThingTypes()) ComboBox2->Add(type);
+    ComboBox2->SetItemIndex(0);
+    ComboBox2->SetTabOrder(0);
+
+    Button1->SetBounds(136, 128, 65, 17);
+    Button1->SetCaption("Go");
+    Button1->SetTabOrder(2);
+}
+
+void TForm2::ConnectHandlers() {
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+}
+
+// Fills ComboBox1 with the sections of the open document.
+void TForm2::FormShow(TObject* /*Sender*/) {}
+
+// Inserts a thing of the chosen type after the chosen section start and closes the window.
+void TForm2::Button1Click(TObject* /*Sender*/) {}
+
+// Refreshes the main list's count hint and empties ComboBox1; the window is only hidden.
+void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {}

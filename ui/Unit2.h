@@ -1,0 +1,41 @@
+// The Add NewThing window: a section chooser, a thing type chooser and Go. It works on the main
+// window's list, content pane and Modified flag.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TButton.h"
+#include "TComboBox.h"
+#include "TForm.h"
+#include "TGroupBox.h"
+
+class TForm2 : public TForm {
+  public:
+    TForm2();
+
+    TGroupBox* GroupBox1;
+    TComboBox* ComboBox1;
+    TGroupBox* GroupBox2;
+    TComboBox* ComboBox2;
+    TButton* Button1;
+
+    void FormShow(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    // The rows of ComboBox2, in this order.
+    static const std::vector<std::string>& ThingTypes();
+
+  private:
+    void CreateComponents();
+    void PlaceComponents();
+    void ConnectHandlers();
+
+    // For each row of ComboBox1, the entry index of the section start it stands for.
+    std::vector<int> SectionEntryIndex;
+    // Scratch copy of the entries while a thing is inserted; empty otherwise.
+    std::vector<std::string> Backup;
+};
+
+extern TForm2* Form2;
