@@ -1,6 +1,8 @@
 #include "Unit2.h"
 
+#include "Editing.h"
 #include "Unit1.h"
+#include "Unit3.h"
 
 TForm2* Form2 = nullptr;
 
@@ -60,11 +62,49 @@ void TForm2::ConnectHandlers() {
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
 }
 
-// Fills ComboBox1 with the sections of the open document.
-void TForm2::FormShow(TObject* /*Sender*/) {}
+// Fills ComboBox1 with the sections of the open document, the first one selected.
+void TForm2::FormShow(TObject* /*Sender*/) { FillSections(); }
+
+void TForm2::FillSections() {
+    ComboBox1->Clear();
+    for (const std::string& name : ListSections(Entries, Form1->Captions(), SectionEntryIndex))
+        ComboBox1->Add(name);
+    if (ComboBox1->Count() > 0) ComboBox1->SetItemIndex(0);
+}
+
+// True while the rows still list the document's sections as they are now: entries deleted or a
+// section start edited away in the main window since the window was shown make them stale.
+bool TForm2::SectionsAreCurrent() const {
+    std::vector<int> currentIndex;
+    const std::vector<std::string> names = ListSections(Entries, Form1->Captions(), currentIndex);
+    if (currentIndex != SectionEntryIndex) return false;
+    for (int row = 0; row < ComboBox1->Count(); ++row) {
+        if (ComboBox1->Get(row) != names[static_cast<std::size_t>(row)]) return false;
+    }
+    return true;
+}
 
 // Inserts a thing of the chosen type after the chosen section start and closes the window.
-void TForm2::Button1Click(TObject* /*Sender*/) {}
+// With no section to choose it does nothing; with stale rows it lists the sections afresh.
+void TForm2::Button1Click(TObject* /*Sender*/) {
+    if (ComboBox1->ItemIndex() < 0) return;
+    if (!SectionsAreCurrent()) {
+        FillSections();
+        return;
+    }
+    const int n = InsertNewThing(Entries, Form1->Captions(), Form1->Edit, SectionEntryIndex,
+                                 ComboBox1->ItemIndex(), ComboBox2->Text());
+    if (n < 0) return;
+    Form1->ListBox1->SetItemIndex(n);
+    Form1->Memo1->SetText(Entries[static_cast<std::size_t>(n)]);
+    Backup.clear();
+    SectionEntryIndex.clear();
+    Form1->Edit.Modified = 1;
+    Close();
+}
 
 // Refreshes the main list's count hint and empties ComboBox1; the window is only hidden.
-void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {}
+void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+    Form1->ListBox1->SetHint(CountText(Entries.size()));
+    ComboBox1->Clear();
+}

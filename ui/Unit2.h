@@ -31,10 +31,12 @@ class TForm2 : public TForm {
     void CreateComponents();
     void PlaceComponents();
     void ConnectHandlers();
+    void FillSections();
+    bool SectionsAreCurrent() const;
 
     // For each row of ComboBox1, the entry index of the section start it stands for.
     std::vector<int> SectionEntryIndex;
-    // Scratch copy of the entries while a thing is inserted; empty otherwise.
+    // Scratch list of the insertion; the entries are moved in place, so it stays empty.
     std::vector<std::string> Backup;
 };
 

@@ -1,0 +1,140 @@
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "Unit3.h"
+
+namespace {
+
+// The Add NewThing window over a document of two sections: North (entries 0-3), South (4-6).
+class AddNewThing : public MainWindow {
+  protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        WriteFile(TempPath("two.tng"),
+                  "XXXSectionStart North;\r\nNewThing AICreature;\r\nNewThing Object;\r\n"
+                  "XXXSectionEnd;\r\nXXXSectionStart South;\r\nNewThing Marker;\r\n"
+                  "XXXSectionEnd;\r\n");
+        Open(TempPath("two.tng"));
+    }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int i = 0; i < form2->ComboBox1->Count(); ++i)
+            rows.push_back(form2->ComboBox1->Get(i));
+        return rows;
+    }
+    void ChooseSection(int row) { form2->ComboBox1->Box()->setCurrentIndex(row); }
+    void ChooseType(const QString& type) {
+        QComboBox* box = form2->ComboBox2->Box();
+        box->setCurrentIndex(box->findText(type));
+    }
+    void PressGo() { QTest::mouseClick(form2->Button1->Widget(), Qt::LeftButton); }
+};
+
+TEST_F(AddNewThing, ShowsTheSectionsFirstSelectedAndTheSortedTypes) {
+    Press(form1->Button4);
+    ASSERT_TRUE(form2->Visible());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(form2->ComboBox1->ItemIndex(), 0);
+    EXPECT_EQ(form2->ComboBox2->ItemIndex(), 0);
+    EXPECT_EQ(form2->ComboBox2->Text(), "AICreature");
+    EXPECT_EQ(form2->ComboBox2->Count(), 13);
+    EXPECT_EQ(form2->ComboBox2->Get(12), "Village");
+    EXPECT_EQ(form2->Caption(), "Add NewThing");
+}
+
+TEST_F(AddNewThing, GoInsertsAfterTheSectionStartSelectsShowsAndCloses) {
+    Press(form1->Button4);
+    ChooseSection(1);
+    ChooseType("Village");
+    PressGo();
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"XXXSectionStart", "NewThing AICreature", "NewThing Object",
+                                        "XXXSectionEnd", "XXXSectionStart", "NewThing Village",
+                                        "NewThing Marker", "XXXSectionEnd"}));
+    EXPECT_EQ(Entries[5], "NewThing Village;");
+    EXPECT_EQ(form1->ListBox1->ItemIndex(), 5);
+    EXPECT_EQ(form1->Memo1->Text(), "NewThing Village;");
+    EXPECT_EQ(form1->Edit.Modified, 1);
+    EXPECT_FALSE(form2->Visible());
+    EXPECT_EQ(form1->ListBox1->Hint(), "8 elements in the list");
+    EXPECT_EQ(form2->ComboBox1->Count(), 0);
+}
+
+TEST_F(AddNewThing, ClosingWithoutGoInsertsNothingButRefreshesTheHint) {
+    Press(form1->Button4);
+    form1->ListBox1->SetHint("stale");
+    form2->Widget()->close();
+    EXPECT_FALSE(form2->Visible());
+    EXPECT_EQ(Captions().size(), 7u);
+    EXPECT_EQ(form1->ListBox1->Hint(), "7 elements in the list");
+    EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+TEST_F(AddNewThing, ShowingAgainListsTheSectionsAfreshAndKeepsTheType) {
+    Press(form1->Button4);
+    ChooseType("Sound Emitter");
+    PressGo();  // into North
+    ClickCaption(1);
+    form1->Memo1->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Return);
+    Type("XXXSectionStart Hidden;");  // a thing edited into a section start counts too
+    Press(form1->Button4);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"North", "NewThingSound Emitter\r\n Hidden;", "South"}));
+    EXPECT_EQ(form2->ComboBox2->Text(), "Sound Emitter");
+}
+
+TEST_F(AddNewThing, ShowingAShownWindowOnlyBringsItToTheFront) {
+    Press(form1->Button4);
+    Entries[4] = "edited away";
+    Press(form1->Button4);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"North", "South"}));
+}
+
+TEST_F(AddNewThing, AReadOnlyPaneStaysReadOnlyAfterGo) {
+    ClickCaption(3);
+    ASSERT_TRUE(form1->Memo1->ReadOnly());
+    Press(form1->Button4);
+    PressGo();
+    EXPECT_TRUE(form1->Memo1->ReadOnly());
+    EXPECT_EQ(form1->Edit.EntrySnapshot, "XXXSectionEnd;");
+    EXPECT_EQ(form1->Memo1->Text(), "NewThing AICreature;");
+}
+
+TEST_F(AddNewThing, GoWithoutAnySectionChangesNothingAndStaysOpen) {
+    WriteFile(TempPath("things.tng"), "NewThing Object;\r\nNewThing Marker;\r\n");
+    Open(TempPath("things.tng"));
+    Press(form1->Button4);
+    EXPECT_TRUE(Rows().empty());
+    PressGo();
+    EXPECT_TRUE(form2->Visible());
+    EXPECT_EQ(Captions().size(), 2u);
+    EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+TEST_F(AddNewThing, GoWithStaleRowsInsertsNothingAndListsTheSectionsAfresh) {
+    Press(form1->Button4);
+    ChooseSection(1);
+    ClickCaption(1);
+    ChooseDeleteItem();  // South's start moves from entry 4 to 3
+    ASSERT_EQ(Captions().size(), 6u);
+    PressGo();
+    EXPECT_TRUE(form2->Visible());
+    EXPECT_EQ(Captions().size(), 6u);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"North", "South"}));
+
+    ChooseSection(1);
+    PressGo();
+    EXPECT_FALSE(form2->Visible());
+    EXPECT_EQ(Captions()[4], "NewThing AICreature");
+    EXPECT_EQ(Captions()[3], "XXXSectionStart");
+
+    Press(form1->Button4);
+    form1->ListBox1->SetItemIndex(-1);
+    Entries[0] = "NewThing Object;";  // North's start edited away: the rows shrink
+    PressGo();
+    EXPECT_TRUE(form2->Visible());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"South"}));
+}
+
+}  // namespace
