@@ -277,6 +277,12 @@ private:
     std::size_t used_ = 0;
 };
 
+class SizeSink {
+public:
+    void write(std::string_view bytes) { this->bytes += bytes.size(); }
+    std::size_t bytes = 0;
+};
+
 class StringSink {
 public:
     void write(std::string_view bytes) { text.append(bytes); }
@@ -399,6 +405,9 @@ void LoadThingCaptions(const std::string& path, CaptionList& captions) {
 
 std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions) {
     StringSink sink;
+    SizeSink size;
+    writeThingFile(entries, captions, size);
+    sink.text.reserve(size.bytes);  // one allocation instead of a doubling string
     writeThingFile(entries, captions, sink);
     return std::move(sink.text);
 }

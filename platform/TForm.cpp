@@ -58,7 +58,8 @@ int TForm::ClientHeight() const { return Widget()->height(); }
 
 void TForm::SetFixedSingleBorder() {
     Widget()->setFixedSize(Widget()->size());
-    Widget()->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    Widget()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint |
+                             Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint);
 }
