@@ -9,17 +9,24 @@ namespace {
 
 std::optional<int> windowsCodeFor(int errnoValue) {
     switch (errnoValue) {
-        case ENOENT: return 2;
+        case ENOENT:
+            return 2;
         case ENOTDIR:
-        case ENAMETOOLONG: return 3;
+        case ENAMETOOLONG:
+            return 3;
         case EMFILE:
-        case ENFILE: return 4;
+        case ENFILE:
+            return 4;
         case EACCES:
         case EPERM:
-        case EISDIR: return 5;
-        case EROFS: return 19;
-        case ENOSPC: return 112;
-        default: return std::nullopt;
+        case EISDIR:
+            return 5;
+        case EROFS:
+            return 19;
+        case ENOSPC:
+            return 112;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -31,15 +38,22 @@ InOutError::InOutError(int code, const std::string& text) : std::runtime_error(t
 
 std::string InOutError::textFor(int code) {
     switch (code) {
-        case 2: return "Fichier introuvable";
-        case 3: return "Nom de fichier incorrect";
-        case 4: return "Trop de fichiers ouverts";
-        case 5: return "Acc\xE8s au fichier refus\xE9";
-        default: return "Erreur E/S " + std::to_string(code);
+        case 2:
+            return "Fichier introuvable";
+        case 3:
+            return "Nom de fichier incorrect";
+        case 4:
+            return "Trop de fichiers ouverts";
+        case 5:
+            return "Acc\xE8s au fichier refus\xE9";
+        default:
+            return "Erreur E/S " + std::to_string(code);
     }
 }
 
-int InOutError::codeForErrno(int errnoValue) { return windowsCodeFor(errnoValue).value_or(errnoValue); }
+int InOutError::codeForErrno(int errnoValue) {
+    return windowsCodeFor(errnoValue).value_or(errnoValue);
+}
 
 InOutError InOutError::fromErrno(int errnoValue) {
     std::optional<int> code = windowsCodeFor(errnoValue);

@@ -7,7 +7,7 @@
 // A file that could not be opened, read, written or closed. `code` is the Windows error code of
 // the same meaning; the text (Windows-1252, like every text of the program) is the platform's.
 class InOutError : public std::runtime_error {
-public:
+  public:
     explicit InOutError(int code);
     int code() const { return code_; }
 
@@ -19,17 +19,17 @@ public:
     // number is also a Windows code (EIO is 5, which Windows uses for access denied).
     static InOutError fromErrno(int errnoValue);
 
-private:
+  private:
     InOutError(int code, const std::string& text);
     int code_;
 };
 
 // Reading or selecting a list item at an index outside the list.
 class ListIndexError : public std::out_of_range {
-public:
+  public:
     explicit ListIndexError(int index);
     int index() const { return index_; }
 
-private:
+  private:
     int index_;
 };

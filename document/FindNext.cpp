@@ -1,38 +1,21 @@
 #include "FindNext.h"
 
+#include <string.h>
+
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-char foldCase(char byte) { return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32) : byte; }
+constexpr std::size_t FoldBlockSize = 1 << 16;
 
-struct FoldedEqual {
-    bool operator()(char a, char b) const { return foldCase(a) == foldCase(b); }
-};
-
-struct FoldedHash {
-    std::size_t operator()(char byte) const { return static_cast<unsigned char>(foldCase(byte)); }
-};
-
-// Finds one search text in many entries without copying or folding the entries.
-class FoldedMatcher {
-public:
-    explicit FoldedMatcher(std::string_view text)
-        : text_(textBeforeNul(text)),
-          searcher_(text_.begin(), text_.end(), FoldedHash{}, FoldedEqual{}) {}
-
-    bool matches(std::string_view entry) const {
-        if (text_.empty()) return false;
-        std::string_view head = textBeforeNul(entry);
-        return std::search(head.begin(), head.end(), searcher_) != head.end();
+// Folds A-Z to a-z; written branch-free so that it vectorizes.
+void foldInto(std::string& out, std::string_view text) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        out[i] = static_cast<char>(byte + (static_cast<unsigned>(byte - 'A') < 26u) * 32);
     }
-
-private:
-    std::string_view text_;
-    std::boyer_moore_horspool_searcher<std::string_view::const_iterator, FoldedHash, FoldedEqual>
-        searcher_;
-};
+}
 
 void resetSearch(SearchState& state) {
     state.HitCount = 0;
@@ -69,8 +52,25 @@ FindOutcome endOfList(const CaptionList& captions, SearchState& state, FindView&
 
 }  // namespace
 
+TextMatcher::TextMatcher(std::string_view text) { foldInto(foldedText_, textBeforeNul(text)); }
+
+// The entry is folded a block at a time, each block overlapping the next by the text's length
+// less one, so the work stays linear and the memory small whatever the entry's size.
+bool TextMatcher::matches(std::string_view entry) {
+    if (foldedText_.empty()) return false;
+    std::string_view head = textBeforeNul(entry);
+    const std::size_t overlap = foldedText_.size() - 1;
+    for (std::size_t start = 0; start + overlap < head.size(); start += FoldBlockSize) {
+        foldInto(foldedBlock_, head.substr(start, FoldBlockSize + overlap));
+        if (::memmem(foldedBlock_.data(), foldedBlock_.size(), foldedText_.data(),
+                     foldedText_.size()) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 bool EntryMatches(std::string_view entry, std::string_view text) {
-    return FoldedMatcher(text).matches(entry);
+    return TextMatcher(text).matches(entry);
 }
 
 std::string NotFoundText(const std::string& text) {
@@ -98,7 +98,7 @@ FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, Sear
         state.LastFindText = text;
         resetSearch(state);
     }
-    FoldedMatcher matcher(text);
+    TextMatcher matcher(text);
     int count = std::min(captions.count(), static_cast<int>(entries.size()));
     for (int idx = state.SearchPos; idx < count; ++idx) {
         bool hit = matcher.matches(entries[static_cast<std::size_t>(idx)]);

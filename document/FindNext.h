@@ -18,7 +18,7 @@ struct SearchState {
 
 // What the search needs of the main window.
 class FindView {
-public:
+  public:
     virtual ~FindView() = default;
     // Sets the content pane to entry k, then selects caption k (no click, no new snapshot).
     virtual void ShowEntry(int k) = 0;
@@ -38,7 +38,19 @@ enum class FindOutcome { Nothing, Hit, NotFound, Wrapped };
 FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, SearchState& state,
                      FindView& view, const std::string& text);
 
-// True when `text` (A-Z folded to a-z, up to its first NUL) occurs in `entry` folded the same way.
+// Finds one search text in many entries: letters A-Z in any case, each text up to its first NUL.
+// An empty text matches nothing. Linear in the entry's length, whatever the text.
+class TextMatcher {
+  public:
+    explicit TextMatcher(std::string_view text);
+    bool matches(std::string_view entry);
+
+  private:
+    std::string foldedText_;
+    std::string foldedBlock_;
+};
+
+// True when `text` occurs in `entry` as TextMatcher finds it.
 bool EntryMatches(std::string_view entry, std::string_view text);
 
 // The end-of-list message for a search text that found nothing.

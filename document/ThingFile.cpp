@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -16,14 +17,14 @@ namespace {
 
 constexpr std::string_view FileHeader = "Version 2;\r\n\r\n";
 constexpr std::string_view EntryEnd = "\r\n\r\n";
-constexpr std::size_t ReadChunkSize = 1 << 16;   // small enough to stay in cache while parsed
+constexpr std::size_t ReadChunkSize = 1 << 16;  // small enough to stay in cache while parsed
 constexpr std::size_t WriteBufferSize = 1 << 20;
 constexpr std::size_t ScratchKeepLimit = 1 << 20;
 constexpr char EndOfData = '\x1A';
 
 // Splits bytes into lines and lines into entries, in one pass over data that may arrive in chunks.
 class ThingReader {
-public:
+  public:
     // A reader that only lists the captions skips gathering the entry texts.
     explicit ThingReader(bool gatherTexts = true) : gatherTexts_(gatherTexts) {}
 
@@ -34,7 +35,7 @@ public:
     std::vector<std::string> entries;
     std::vector<std::string> captions;
 
-private:
+  private:
     // `inChunk`: the text lies in the bytes being fed, not in a buffer of the reader's own.
     void rawLine(std::string_view raw, bool inChunk);
     void line(std::string_view text, unsigned flags, bool inChunk);
@@ -68,11 +69,30 @@ std::string thingCaption(std::string_view text) {
     return caption;
 }
 
+// Empties a buffer, giving its memory back when it has grown large.
+void releaseIfLarge(std::string& buffer) {
+    buffer.clear();
+    if (buffer.capacity() > ScratchKeepLimit) std::string().swap(buffer);
+}
+
+// Whether a line that starts with `start` and goes on with `more` opens with Ctrl-Z, once its
+// lone CRs are dropped.
+bool beginsWithEndOfData(std::string_view start, std::string_view more) {
+    for (std::string_view part : {start, more}) {
+        for (char byte : part) {
+            if (byte != '\r') return byte == EndOfData;
+        }
+    }
+    return false;
+}
+
 bool ThingReader::feed(std::string_view bytes) {
     while (!ended_ && !bytes.empty()) {
         const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
         if (lf == nullptr) {
-            pendingLine_.append(bytes);
+            // A Ctrl-Z that opens this line ends the data now, not when (if ever) its LF comes.
+            ended_ = beginsWithEndOfData(pendingLine_, bytes);
+            if (!ended_) pendingLine_.append(bytes);
             break;
         }
         std::size_t length = static_cast<const char*>(lf) - bytes.data();
@@ -81,7 +101,7 @@ bool ThingReader::feed(std::string_view bytes) {
         } else {
             pendingLine_.append(bytes.substr(0, length));
             rawLine(pendingLine_, false);
-            pendingLine_.clear();
+            releaseIfLarge(pendingLine_);
         }
         bytes.remove_prefix(length + 1);
     }
@@ -91,7 +111,7 @@ bool ThingReader::feed(std::string_view bytes) {
 
 void ThingReader::finish() {
     if (!ended_) rawLine(pendingLine_, false);
-    pendingLine_.clear();
+    releaseIfLarge(pendingLine_);
     closeEntry();
 }
 
@@ -107,7 +127,8 @@ constexpr bool holdsZeroByte(std::uint64_t word) {
 
 unsigned wordFlags(std::uint64_t word) {
     return holdsZeroByte(word ^ EveryByte('\r')) * HasCr | holdsZeroByte(word) * HasNul |
-           holdsZeroByte(word ^ EveryByte('X')) * HasX | holdsZeroByte(word ^ EveryByte('N')) * HasN;
+           holdsZeroByte(word ^ EveryByte('X')) * HasX |
+           holdsZeroByte(word ^ EveryByte('N')) * HasN;
 }
 
 std::uint64_t loadWord(const char* bytes) {
@@ -124,7 +145,8 @@ unsigned lineFlags(std::string_view text) {
         return wordFlags(word);
     }
     unsigned flags = 0;
-    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) flags |= wordFlags(loadWord(text.data() + i));
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8)
+        flags |= wordFlags(loadWord(text.data() + i));
     // The last eight bytes, overlapping the words before: flags only add up.
     return flags | wordFlags(loadWord(text.data() + text.size() - 8));
 }
@@ -200,11 +222,14 @@ void ThingReader::closeEntry() {
         entries.emplace_back(run_);
     } else if (gatherTexts_) {
         flushRun();
-        entries.emplace_back(entryText_);
+        if (entryText_.capacity() > ScratchKeepLimit) {
+            entries.push_back(std::move(entryText_));  // too large to hold twice
+        } else {
+            entries.emplace_back(entryText_);
+        }
     }
     run_ = {};
-    entryText_.clear();
-    if (entryText_.capacity() > ScratchKeepLimit) std::string().swap(entryText_);
+    releaseIfLarge(entryText_);
 }
 
 void appendTo(EntryList& entries, CaptionList& captions, ThingReader& reader) {
@@ -224,7 +249,7 @@ void checkPath(const std::string& path) {
 
 // A file descriptor that is closed when it goes out of scope unless closed before.
 class FileHandle {
-public:
+  public:
     explicit FileHandle(int fd) : fd_(fd) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -238,13 +263,13 @@ public:
         if (::close(fd) != 0) throw InOutError::fromErrno(errno);
     }
 
-private:
+  private:
     int fd_;
 };
 
 // Buffered output to a file descriptor; large pieces bypass the buffer.
 class FileSink {
-public:
+  public:
     explicit FileSink(int fd) : fd_(fd), buffer_(new char[WriteBufferSize]) {}
     void write(std::string_view bytes) {
         if (used_ + bytes.size() > WriteBufferSize) flush();
@@ -260,7 +285,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     void writeAll(std::string_view bytes) {
         while (!bytes.empty()) {
             ssize_t written = ::write(fd_, bytes.data(), bytes.size());
@@ -278,13 +303,13 @@ private:
 };
 
 class SizeSink {
-public:
+  public:
     void write(std::string_view bytes) { this->bytes += bytes.size(); }
     std::size_t bytes = 0;
 };
 
 class StringSink {
-public:
+  public:
     void write(std::string_view bytes) { text.append(bytes); }
     std::string text;
 };
@@ -312,40 +337,74 @@ std::string resolveLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
-        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) throw InOutError::fromErrno(errno);
-        target.resize(static_cast<std::size_t>(length));
+        std::string target(256, '\0');
+        for (;;) {
+            ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+            if (length < 0) throw InOutError::fromErrno(errno);
+            if (static_cast<std::size_t>(length) < target.size()) {
+                target.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            target.resize(target.size() * 2);  // the link may be longer than it said
+        }
         path = target.front() == '/' ? target : parentFolder(path) + "/" + target;
     }
     throw InOutError::fromErrno(ELOOP);
 }
 
+// The process's file creation mask, read without changing it (umask() would change it for
+// every thread for a moment).
 mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
 }
 
-// Creates the temporary file beside the target, writes it, gives it the target's permissions,
-// flushes it to disk and renames it over the target.
-void replaceFile(const std::string& target, const EntryList& entries,
-                 const CaptionList& captions) {
+// Only the superuser can give a file away; its group can still be kept by a member of it.
+void keepOwner(int fd, const struct stat& existing) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) == 0) return;
+    [[maybe_unused]] int groupKept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+}
+
+template <class Write>
+void writeThrough(int fd, const Write& write) {
+    FileSink sink(fd);
+    write(sink);
+    sink.flush();
+}
+
+// Something that is not a regular file (a FIFO, a device, /dev/stdout) is written in place.
+template <class Write>
+void writeInPlace(const std::string& path, const Write& write) {
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0) throw InOutError::fromErrno(errno);
+    writeThrough(file.get(), write);
+    file.close();
+}
+
+// Writes a temporary file beside the target, gives it the target's permissions and owner,
+// flushes it to disk and renames it over the target: the target is either old or new, never
+// half written.
+template <class Write>
+void replaceFile(const std::string& target, const Write& write) {
     struct stat existing {};
     bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) throw InOutError::fromErrno(EISDIR);
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw InOutError::fromErrno(errno);  // a read-only file stays read-only
     mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
 
     std::string temporary = parentFolder(target) + "/.quillmere-XXXXXX";
-    FileHandle file(::mkstemp(temporary.data()));
+    FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) throw InOutError::fromErrno(errno);
     try {
-        FileSink sink(file.get());
-        writeThingFile(entries, captions, sink);
-        sink.flush();
-        if (exists && ::fchown(file.get(), existing.st_uid, existing.st_gid) != 0) {
-            // Not the owner: the file becomes ours, as any rewrite by another user would.
-        }
+        writeThrough(file.get(), write);
+        if (exists) keepOwner(file.get(), existing);
         if (::fchmod(file.get(), mode) != 0) throw InOutError::fromErrno(errno);
         if (::fsync(file.get()) != 0) throw InOutError::fromErrno(errno);
         file.close();
@@ -356,6 +415,17 @@ void replaceFile(const std::string& target, const EntryList& entries,
     }
     FileHandle folder(::open(parentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());  // the rename itself reaches the disk
+}
+
+template <class Write>
+void writeFile(const std::string& path, const Write& write) {
+    checkPath(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) throw InOutError::fromErrno(EISDIR);
+        if (!S_ISREG(info.st_mode)) return writeInPlace(path, write);
+    }
+    replaceFile(resolveLinks(path), write);
 }
 
 }  // namespace
@@ -412,8 +482,6 @@ std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions
     return std::move(sink.text);
 }
 
-void SaveThingFile(const std::string& path, const EntryList& entries,
-                   const CaptionList& captions) {
-    checkPath(path);
-    replaceFile(resolveLinks(path), entries, captions);
+void SaveThingFile(const std::string& path, const EntryList& entries, const CaptionList& captions) {
+    writeFile(path, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }

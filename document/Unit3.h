@@ -33,7 +33,7 @@ std::string CountText(std::size_t n);
 // The main window implements it over its list box; VectorCaptionList serves tests and tools.
 // Reading, moving or deleting at an index outside the list throws the list-index error.
 class CaptionList {
-public:
+  public:
     virtual ~CaptionList() = default;
     virtual int count() const = 0;
     virtual std::string get(int index) const = 0;
@@ -46,7 +46,7 @@ public:
 };
 
 class VectorCaptionList : public CaptionList {
-public:
+  public:
     int count() const override;
     std::string get(int index) const override;
     void append(const std::string& caption) override;
@@ -57,7 +57,7 @@ public:
 
     const std::vector<std::string>& items() const { return items_; }
 
-private:
+  private:
     void checkIndex(int index) const;
     std::vector<std::string> items_;
 };

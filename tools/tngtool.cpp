@@ -79,8 +79,9 @@ int printCaptions(const std::string& in) {
 int find(const std::string& in, const std::string& text) {
     Document& document = load(in);
     const std::vector<std::string>& captions = document.captions.items();
+    TextMatcher matcher(text);
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        if (!EntryMatches(document.entries[i], text)) continue;
+        if (!matcher.matches(document.entries[i])) continue;
         writeLine(std::to_string(i) + "\t" + captions[i]);
     }
     return 0;

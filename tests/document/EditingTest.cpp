@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 // North (entries 0-3) and South (4-6), each with things between start and end.
 class EditDocument : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ReadThingBytes(
             "Version 2;\r\nXXXSectionStart North;\r\nNewThing A;\r\na;\r\nNewThing B;\r\n"
@@ -99,10 +99,9 @@ TEST_F(EditDocument, InsertingPutsTheNewThingDirectlyAfterTheSectionStart) {
     EXPECT_EQ(state.Modified, 1);
 
     EXPECT_EQ(InsertNewThing(entries, captions, state, sectionEntryIndex, 0, "Dead Creature"), 1);
-    EXPECT_EQ(captions.items(),
-              (Lines{"XXXSectionStart", "NewThing Dead Creature", "NewThing A", "NewThing B",
-                     "XXXSectionEnd", "XXXSectionStart", "NewThing Village", "NewThing C",
-                     "XXXSectionEnd"}));
+    EXPECT_EQ(captions.items(), (Lines{"XXXSectionStart", "NewThing Dead Creature", "NewThing A",
+                                       "NewThing B", "XXXSectionEnd", "XXXSectionStart",
+                                       "NewThing Village", "NewThing C", "XXXSectionEnd"}));
     EXPECT_EQ(entries.size(), 9u);
 }
 
@@ -118,7 +117,7 @@ TEST_F(EditDocument, InsertingThroughAStaleOrEmptyChooserChangesNothing) {
         {sectionEntryIndex, 1},  // row names the section end now at 4
         {{}, 0},                 // empty chooser
         {{0}, -1},
-        {{40}, 0},               // past the end
+        {{40}, 0},  // past the end
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InsertNewThing(entries, captions, untouched, c.rows, c.s, "Marker"), -1);

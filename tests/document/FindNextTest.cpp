@@ -12,7 +12,7 @@ using namespace std::string_literals;
 
 // Records what the search showed, in order: entry indices, or -1 for the information box.
 class RecordingView : public FindView {
-public:
+  public:
     void ShowEntry(int k) override { shown.push_back(k); }
     void ShowInformation(const std::string& text) override {
         shown.push_back(-1);
@@ -28,7 +28,7 @@ public:
 };
 
 class Search : public ::testing::Test {
-protected:
+  protected:
     void load(const std::vector<std::string>& texts) {
         entries = texts;
         captions.clear();
@@ -64,6 +64,18 @@ TEST(Match, FoldsOnlyAToZAndStopsAtNul) {
     for (const Case& c : cases) EXPECT_EQ(EntryMatches(c.entry, c.text), c.matches) << c.text;
 }
 
+TEST(Match, FindsTextsAcrossTheBlocksALongEntryIsReadIn) {
+    std::string longText(70000, 'q');
+    for (std::size_t at : {0u, 65530u, 65536u, 131070u, 199990u}) {
+        std::string entry(200000, 'a');
+        entry.replace(at, 8, "NeedleXY");
+        EXPECT_TRUE(EntryMatches(entry, "needlexy")) << at;
+        EXPECT_FALSE(EntryMatches(entry, "needlexz")) << at;
+    }
+    EXPECT_TRUE(EntryMatches("x" + longText + "x", longText));
+    EXPECT_FALSE(EntryMatches(longText, longText + "q"));
+}
+
 TEST_F(Search, TwoHitsOfFiveShowFirstSecondThenWrapToTheFirst) {
     load({"a;", "hit one;", "b;", "HIT two;", "c;"});
     EXPECT_EQ(press("hit", 1), (std::vector<int>{1}));
@@ -82,7 +94,8 @@ TEST_F(Search, AHitOnlyInTheLastEntryShowsItAgainOnEveryPress) {
 TEST_F(Search, NoHitAtAllShowsTheEndOfListMessageWithTheTextQuoted) {
     load({"a;", "b;"});
     EXPECT_EQ(press("zz", 1), (std::vector<int>{-1}));
-    EXPECT_EQ(view.information, "You reached the end of the list.\r\nNo result were found for \"zz\".");
+    EXPECT_EQ(view.information,
+              "You reached the end of the list.\r\nNo result were found for \"zz\".");
     EXPECT_EQ(press("zz", 1), (std::vector<int>{-1}));
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Errors.h"
 #include "ThingFile.h"
@@ -17,7 +18,7 @@ namespace {
 
 // A fresh empty folder per test, removed afterwards.
 class SaveFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = ::testing::TempDir() + "quillmere-save-XXXXXX";
         ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
@@ -36,7 +37,8 @@ protected:
     int filesInFolder() const {
         int count = 0;
         DIR* dir = ::opendir(folder_.c_str());
-        while (dirent* item = ::readdir(dir)) count += item->d_name[0] != '.' || item->d_name[1] > '.';
+        while (dirent* item = ::readdir(dir))
+            count += item->d_name[0] != '.' || item->d_name[1] > '.';
         ::closedir(dir);
         return count;
     }
@@ -65,7 +67,8 @@ TEST_F(SaveFile, KeepsPermissionsAndReplacesTheFileALinkPointsTo) {
 
     SaveThingFile(path("link.tng"), EntryList{}, VectorCaptionList{});
 
-    struct stat link {}, real {};
+    struct stat link {
+    }, real{};
     ASSERT_EQ(::lstat(path("link.tng").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     ASSERT_EQ(::stat(path("real.tng").c_str(), &real), 0);
@@ -93,6 +96,32 @@ TEST_F(SaveFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
     EXPECT_EQ(contents(path("keep.tng")), "precious");
     EXPECT_EQ(filesInFolder(), 1);
+}
+
+TEST_F(SaveFile, WhatIsNotARegularFileIsWrittenInPlace) {
+    ASSERT_EQ(::mkfifo(path("pipe.tng").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = contents(path("pipe.tng")); });
+    SaveThingFile(path("pipe.tng"), EntryList{}, VectorCaptionList{});
+    reader.join();
+    EXPECT_EQ(received, "Version 2;\r\n\r\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("pipe.tng").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(filesInFolder(), 1);
+}
+
+TEST_F(SaveFile, AReadOnlyFileIsRefusedAndKept) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    std::ofstream(path("locked.tng")) << "locked";
+    ASSERT_EQ(::chmod(path("locked.tng").c_str(), 0444), 0);
+    try {
+        SaveThingFile(path("locked.tng"), EntryList{}, VectorCaptionList{});
+        ADD_FAILURE() << "saved over a read-only file";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(error.code(), 5);
+    }
+    EXPECT_EQ(contents(path("locked.tng")), "locked");
 }
 
 TEST_F(SaveFile, UnwritableTargetsRaiseTheirIoError) {

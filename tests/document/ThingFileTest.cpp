@@ -37,8 +37,8 @@ const std::string WorkedExample =
 
 TEST(ThingFile, WorkedExampleReadsSavesTo126BytesAndReadsBackTheSame) {
     Document document = read(WorkedExample);
-    EXPECT_EQ(document.captions.items(),
-              (Lines{"XXXSectionStart", "NewThing AICreature", "NewThing Object", "XXXSectionEnd"}));
+    EXPECT_EQ(document.captions.items(), (Lines{"XXXSectionStart", "NewThing AICreature",
+                                                "NewThing Object", "XXXSectionEnd"}));
     EXPECT_EQ(document.entries,
               (Lines{"XXXSectionStart North;", "NewThing AICreature;\r\nAlpha 4;\r\nBeta;",
                      "NewThing Object;\r\nBeta;", "XXXSectionEnd;"}));
@@ -79,35 +79,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoMarkerLines", "Version 2;\r\nfoo\r\n", {}, {}},
         ReadCase{"LfLineEnds", "NewThing A;\nx\n", {"NewThing A"}, {"NewThing A;\r\nx"}},
         ReadCase{"LoneCrIsDropped", "NewThing A;\na\rb\n", {"NewThing A"}, {"NewThing A;\r\nab"}},
-        ReadCase{"LfCrLfGivesAnEmptyLine", "NewThing A;\na\n\r\nb", {"NewThing A"},
+        ReadCase{"LfCrLfGivesAnEmptyLine",
+                 "NewThing A;\na\n\r\nb",
+                 {"NewThing A"},
                  {"NewThing A;\r\na\r\nb"}},
-        ReadCase{"LastLineWithoutBreak", "NewThing A;\r\ntail", {"NewThing A"},
-                 {"NewThing A;\r\ntail"}},
-        ReadCase{"BlankLineIsNotEmpty", "NewThing A;\r\n  \r\n", {"NewThing A"},
-                 {"NewThing A;\r\n  "}},
-        ReadCase{"LinesAfterTheLastMarkerStayWithIt", "XXXSectionEnd;\r\nafter\r\n",
-                 {"XXXSectionEnd"}, {"XXXSectionEnd;\r\nafter"}},
-        ReadCase{"WordsAnywhereInTheLine", "XXXSectionStartFoo\r\nabcNewThingxyz\r\n",
-                 {"XXXSectionStart", "abcNewThingxyz"}, {"XXXSectionStartFoo", "abcNewThingxyz"}},
-        ReadCase{"WordsAreCaseSensitive", "NewThing A;\r\nnewthing Object;\r\nxxxsection\r\n",
-                 {"NewThing A"}, {"NewThing A;\r\nnewthing Object;\r\nxxxsection"}},
-        ReadCase{"OnlyTheFirstSemicolonLeavesTheCaption", "NewThing A;B;\r\n", {"NewThing AB;"},
+        ReadCase{
+            "LastLineWithoutBreak", "NewThing A;\r\ntail", {"NewThing A"}, {"NewThing A;\r\ntail"}},
+        ReadCase{
+            "BlankLineIsNotEmpty", "NewThing A;\r\n  \r\n", {"NewThing A"}, {"NewThing A;\r\n  "}},
+        ReadCase{"LinesAfterTheLastMarkerStayWithIt",
+                 "XXXSectionEnd;\r\nafter\r\n",
+                 {"XXXSectionEnd"},
+                 {"XXXSectionEnd;\r\nafter"}},
+        ReadCase{"WordsAnywhereInTheLine",
+                 "XXXSectionStartFoo\r\nabcNewThingxyz\r\n",
+                 {"XXXSectionStart", "abcNewThingxyz"},
+                 {"XXXSectionStartFoo", "abcNewThingxyz"}},
+        ReadCase{"WordsAreCaseSensitive",
+                 "NewThing A;\r\nnewthing Object;\r\nxxxsection\r\n",
+                 {"NewThing A"},
+                 {"NewThing A;\r\nnewthing Object;\r\nxxxsection"}},
+        ReadCase{"OnlyTheFirstSemicolonLeavesTheCaption",
+                 "NewThing A;B;\r\n",
+                 {"NewThing AB;"},
                  {"NewThing A;B;"}},
-        ReadCase{"BareSectionMarkerKeepsListsParallel", "XXXSection odd;\r\nNewThing A;\r\n",
-                 {"XXXSection", "NewThing A"}, {"XXXSection odd;", "NewThing A;"}},
+        ReadCase{"BareSectionMarkerKeepsListsParallel",
+                 "XXXSection odd;\r\nNewThing A;\r\n",
+                 {"XXXSection", "NewThing A"},
+                 {"XXXSection odd;", "NewThing A;"}},
         ReadCase{"LineWithXXXIsAnOrdinaryBlockLine",
-                 "NewThing Object;\r\nAlpha;\r\nGamma XXX;\r\nBeta;\r\n", {"NewThing Object"},
+                 "NewThing Object;\r\nAlpha;\r\nGamma XXX;\r\nBeta;\r\n",
+                 {"NewThing Object"},
                  {"NewThing Object;\r\nAlpha;\r\nGamma XXX;\r\nBeta;"}},
-        ReadCase{"CtrlZAtLineStartEndsTheData", "NewThing A;\r\nx\r\n\x1Ay\r\nNewThing B;\r\n",
-                 {"NewThing A"}, {"NewThing A;\r\nx"}},
-        ReadCase{"CtrlZAfterALoneCrEndsTheData", "NewThing A;\r\n\r\x1A\r\nNewThing B;\r\n",
-                 {"NewThing A"}, {"NewThing A;"}},
-        ReadCase{"CtrlZInsideALineIsOrdinary", "NewThing A;\r\nx\x1Ay\r\n", {"NewThing A"},
+        ReadCase{"CtrlZAtLineStartEndsTheData",
+                 "NewThing A;\r\nx\r\n\x1Ay\r\nNewThing B;\r\n",
+                 {"NewThing A"},
+                 {"NewThing A;\r\nx"}},
+        ReadCase{"CtrlZAfterALoneCrEndsTheData",
+                 "NewThing A;\r\n\r\x1A\r\nNewThing B;\r\n",
+                 {"NewThing A"},
+                 {"NewThing A;"}},
+        ReadCase{"CtrlZLineWithoutABreak",
+                 "NewThing A;\r\n\r\x1A tail",
+                 {"NewThing A"},
+                 {"NewThing A;"}},
+        ReadCase{"CtrlZInsideALineIsOrdinary",
+                 "NewThing A;\r\nx\x1Ay\r\n",
+                 {"NewThing A"},
                  {"NewThing A;\r\nx\x1Ay"}},
-        ReadCase{"NulHidesTheMarkerAfterIt", "NewThing A;\r\nx\0NewThing B;\r\n"s,
-                 {"NewThing A"}, {"NewThing A;\r\nx\0NewThing B;"s}},
-        ReadCase{"NulKeptInAThingLine", "NewThing A;\0z\r\n"s, {"NewThing A\0z"s},
-                 {"NewThing A;\0z"s}}),
+        ReadCase{"NulHidesTheMarkerAfterIt",
+                 "NewThing A;\r\nx\0NewThing B;\r\n"s,
+                 {"NewThing A"},
+                 {"NewThing A;\r\nx\0NewThing B;"s}},
+        ReadCase{
+            "NulKeptInAThingLine", "NewThing A;\0z\r\n"s, {"NewThing A\0z"s}, {"NewThing A;\0z"s}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(ThingFile, MarkersAndControlBytesCountAtEveryPositionOfALine) {
@@ -118,8 +143,8 @@ TEST(ThingFile, MarkersAndControlBytesCountAtEveryPositionOfALine) {
             std::string thing = filler.substr(0, at) + "NewThing" + filler.substr(at);
             std::string loneCr = filler.substr(0, at) + "\r" + filler.substr(at);
             std::string nul = filler.substr(0, at) + "\0XXXSection"s + filler.substr(at);
-            Document document = read("XXXSectionStart;\r\n" + thing + "\r\n" + loneCr + "\r\n" +
-                                     nul + "\r\n");
+            Document document =
+                read("XXXSectionStart;\r\n" + thing + "\r\n" + loneCr + "\r\n" + nul + "\r\n");
             ASSERT_EQ(document.captions.count(), 2) << length << " " << at;
             EXPECT_EQ(document.entries[1], thing + (length ? "\r\n" + filler : "") + "\r\n" + nul)
                 << length << " " << at;
@@ -128,7 +153,7 @@ TEST(ThingFile, MarkersAndControlBytesCountAtEveryPositionOfALine) {
 }
 
 TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
-    // Lines of every length so that LFs, CR LF pairs and Ctrl-Z fall on the 1 MiB chunk borders.
+    // Lines of every length, so that LFs and CR LF pairs fall on the reader's chunk borders.
     std::string bytes = "Version 2;\r\n";
     for (int i = 0; bytes.size() < (3u << 20); ++i) {
         bytes += (i % 7 == 0) ? "NewThing Object;\r\n" : std::string(i % 97, 'a' + i % 26) + "\r\n";
@@ -151,7 +176,17 @@ TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
     std::remove(path.c_str());
 }
 
+TEST(ThingFile, ACtrlZLineEndsTheDataBeforeItsLineEnds) {
+    std::string path = temporaryPath("ctrl-z.tng");
+    writeFile(path, "NewThing A;\r\n\r\x1A" + std::string(300000, 'z') + "\nNewThing B;\r\n");
+    Document loaded;
+    LoadThingFile(path, loaded.entries, loaded.captions);
+    EXPECT_EQ(loaded.entries, Lines{"NewThing A;"});
+    std::remove(path.c_str());
+}
+
 TEST(ThingFile, CrLfSplitByAChunkBorderIsOneLineBreak) {
+    // 1 MiB is a multiple of any chunk size the reader uses.
     std::string bytes = "NewThing A;\r\n" + std::string((1u << 20) - 14, 'a') + "\r\nb\r\n";
     ASSERT_EQ(bytes[(1u << 20) - 1], '\r');
     std::string path = temporaryPath("crlf-border.tng");
@@ -208,11 +243,16 @@ TEST(Errors, LinuxErrorsBecomeTheWindowsCodesOfTheSameMeaning) {
         int code;
         const char* text;
     } cases[] = {
-        {ENOENT, 2, "Fichier introuvable"},       {ENOTDIR, 3, "Nom de fichier incorrect"},
-        {ENAMETOOLONG, 3, "Nom de fichier incorrect"}, {EMFILE, 4, "Trop de fichiers ouverts"},
-        {ENFILE, 4, "Trop de fichiers ouverts"},  {EACCES, 5, "Acc\xE8s au fichier refus\xE9"},
-        {EPERM, 5, "Acc\xE8s au fichier refus\xE9"}, {EISDIR, 5, "Acc\xE8s au fichier refus\xE9"},
-        {EROFS, 19, "Erreur E/S 19"},             {ENOSPC, 112, "Erreur E/S 112"},
+        {ENOENT, 2, "Fichier introuvable"},
+        {ENOTDIR, 3, "Nom de fichier incorrect"},
+        {ENAMETOOLONG, 3, "Nom de fichier incorrect"},
+        {EMFILE, 4, "Trop de fichiers ouverts"},
+        {ENFILE, 4, "Trop de fichiers ouverts"},
+        {EACCES, 5, "Acc\xE8s au fichier refus\xE9"},
+        {EPERM, 5, "Acc\xE8s au fichier refus\xE9"},
+        {EISDIR, 5, "Acc\xE8s au fichier refus\xE9"},
+        {EROFS, 19, "Erreur E/S 19"},
+        {ENOSPC, 112, "Erreur E/S 112"},
         {EIO, EIO, "Erreur E/S 5"},
     };
     for (const Case& c : cases) {
