@@ -77,6 +77,7 @@ QStringList QtNameFilters(const std::string& filter) {
 TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(AnsiToQString(question.caption));
+    box.setTextFormat(Qt::PlainText);  // texts that hold a user's search text are never markup
     box.setText(messageText(question.text));
     box.setIcon(qtIcon(question.icon));
     std::map<QAbstractButton*, TMsgDlgBtn> answers;

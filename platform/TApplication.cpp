@@ -31,13 +31,17 @@ void TApplication::Run() {
     running_ = true;
     QApplication::exec();
     running_ = false;
+    terminated_ = false;
 }
 
 void TApplication::Terminate() {
     // A hook may remove itself while running, so walk a copy.
     const auto hooks = terminateHooks_;
     for (const auto& hook : hooks) hook.second();
-    if (running_) QApplication::quit();
+    if (!running_) return;
+    // Qt closes the windows still shown before it leaves the loop.
+    terminated_ = true;
+    QApplication::quit();
 }
 
 void TApplication::AddTerminateHook(const TObject* owner, std::function<void()> closer) {

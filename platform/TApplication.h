@@ -33,8 +33,11 @@ class TApplication : public TObject {
 
     // Shows the main window and runs the message loop until it closes.
     void Run();
-    // Ends the program: closes what must see the end, then leaves the message loop.
+    // Ends the program: closes what must see the end, then leaves the message loop. Windows
+    // still open then go without their OnClose, which is for closing them while the program runs.
     void Terminate();
+    // True from Terminate until the message loop has ended.
+    bool Terminated() const { return terminated_; }
     // `closer` runs at Terminate; `owner` removes it with RemoveTerminateHook.
     void AddTerminateHook(const TObject* owner, std::function<void()> closer);
     void RemoveTerminateHook(const TObject* owner);
@@ -51,6 +54,7 @@ class TApplication : public TObject {
     TForm* mainForm_ = nullptr;
     std::vector<std::pair<const TObject*, std::function<void()>>> terminateHooks_;
     bool running_ = false;
+    bool terminated_ = false;
 };
 
 extern TApplication* Application;

@@ -8,13 +8,18 @@
 #include "TApplication.h"
 
 // The form's window: the user's close request becomes the form's Close, through the one
-// dispatch point, so that an abort or an error in OnClose keeps the window open.
+// dispatch point, so that an abort or an error in OnClose keeps the window open. At the
+// program's end the window just goes.
 class FormWindow : public QWidget {
   public:
     explicit FormWindow(TForm* form) : form_(form) {}
 
   protected:
     void closeEvent(QCloseEvent* event) override {
+        if (Application != nullptr && Application->Terminated()) {
+            event->accept();
+            return;
+        }
         event->ignore();
         if (form_ != nullptr) Dispatch([this] { form_->Close(); });
     }

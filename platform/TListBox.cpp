@@ -134,6 +134,7 @@ void TListBox::ItemDeleted(int index) {
 
 void TListBox::ItemsCleared() {
     selected_ = -1;
+    widths_.clear();  // the next document's captions are measured afresh
     ShowSelection(false);
 }
 

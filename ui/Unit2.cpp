@@ -1,5 +1,7 @@
 #include "Unit2.h"
 
+#include <algorithm>
+
 #include "Editing.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -72,23 +74,23 @@ void TForm2::FillSections() {
     if (ComboBox1->Count() > 0) ComboBox1->SetItemIndex(0);
 }
 
-// True while the rows still list the document's sections as they are now: entries deleted or a
-// section start edited away in the main window since the window was shown make them stale.
-bool TForm2::SectionsAreCurrent() const {
+// True while the chosen row still names the section start it was listed for: entries deleted or
+// a section start edited away in the main window since the window was shown can make it stale.
+bool TForm2::ChosenSectionIsCurrent() const {
+    const int row = ComboBox1->ItemIndex();
+    const int start = SectionEntryIndex[static_cast<std::size_t>(row)];
     std::vector<int> currentIndex;
     const std::vector<std::string> names = ListSections(Entries, Form1->Captions(), currentIndex);
-    if (currentIndex != SectionEntryIndex) return false;
-    for (int row = 0; row < ComboBox1->Count(); ++row) {
-        if (ComboBox1->Get(row) != names[static_cast<std::size_t>(row)]) return false;
-    }
-    return true;
+    const auto found = std::find(currentIndex.begin(), currentIndex.end(), start);
+    return found != currentIndex.end() &&
+           names[static_cast<std::size_t>(found - currentIndex.begin())] == ComboBox1->Get(row);
 }
 
 // Inserts a thing of the chosen type after the chosen section start and closes the window.
-// With no section to choose it does nothing; with stale rows it lists the sections afresh.
+// With no section to choose it does nothing; with a stale row it lists the sections afresh.
 void TForm2::Button1Click(TObject* /*Sender*/) {
     if (ComboBox1->ItemIndex() < 0) return;
-    if (!SectionsAreCurrent()) {
+    if (!ChosenSectionIsCurrent()) {
         FillSections();
         return;
     }

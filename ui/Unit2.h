@@ -32,7 +32,7 @@ class TForm2 : public TForm {
     void PlaceComponents();
     void ConnectHandlers();
     void FillSections();
-    bool SectionsAreCurrent() const;
+    bool ChosenSectionIsCurrent() const;
 
     // For each row of ComboBox1, the entry index of the section start it stands for.
     std::vector<int> SectionEntryIndex;

@@ -1,6 +1,8 @@
 #include <QTest>
+#include <QTimer>
 
 #include "MainWindowFixture.h"
+#include "TApplication.h"
 #include "Unit3.h"
 
 namespace {
@@ -60,6 +62,16 @@ TEST_F(AddNewThing, GoInsertsAfterTheSectionStartSelectsShowsAndCloses) {
     EXPECT_EQ(form2->ComboBox1->Count(), 0);
 }
 
+TEST_F(AddNewThing, TheSectionChooserHasTheFocusOnEveryShowing) {
+    for (int showing = 0; showing < 2; ++showing) {
+        Press(form1->Button4);
+        // The widget that holds the focus whenever the window is active.
+        EXPECT_EQ(form2->Widget()->focusWidget(), form2->ComboBox1->Widget()) << showing;
+        form2->Button1->SetFocus();
+        form2->Widget()->close();
+    }
+}
+
 TEST_F(AddNewThing, ClosingWithoutGoInsertsNothingButRefreshesTheHint) {
     Press(form1->Button4);
     form1->ListBox1->SetHint("stale");
@@ -91,6 +103,20 @@ TEST_F(AddNewThing, ShowingAShownWindowOnlyBringsItToTheFront) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"North", "South"}));
 }
 
+TEST_F(AddNewThing, TheProgramsEndDoesNotCloseTheWindowAsTheUserWould) {
+    Press(form1->Button4);
+    ASSERT_TRUE(form2->Visible());
+    form1->ListBox1->SetHint("left as it was");
+    QTimer::singleShot(0, form1->Widget(), [this] { CloseWindow(); });
+    // Only a safety net: the main window's close ends the loop long before.
+    QTimer::singleShot(30000, form1->Widget(), [] { QApplication::exit(1); });
+    Application->Run();
+    EXPECT_FALSE(form1->Visible());
+    EXPECT_FALSE(form2->Visible());
+    EXPECT_EQ(form1->ListBox1->Hint(), "left as it was") << "FormClose does not run at the end";
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"North", "South"}));
+}
+
 TEST_F(AddNewThing, AReadOnlyPaneStaysReadOnlyAfterGo) {
     ClickCaption(3);
     ASSERT_TRUE(form1->Memo1->ReadOnly());
@@ -110,6 +136,30 @@ TEST_F(AddNewThing, GoWithoutAnySectionChangesNothingAndStaysOpen) {
     EXPECT_TRUE(form2->Visible());
     EXPECT_EQ(Captions().size(), 2u);
     EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+TEST_F(AddNewThing, GoIntoASectionThatStillStandsWhereItWasListed) {
+    const struct {
+        const char* name;
+        int row;
+        int deletedCaption;  // in the main window while the window is open
+        int inserted;
+    } cases[] = {{"a thing deleted before the other section", 0, 1, 1},
+                 {"a thing deleted after the chosen section", 1, 5, 5}};
+    for (const auto& c : cases) {
+        Open(TempPath("two.tng"));
+        Press(form1->Button4);
+        ChooseSection(c.row);
+        ClickCaption(c.deletedCaption);
+        ChooseDeleteItem();
+        PressGo();
+        EXPECT_FALSE(form2->Visible()) << c.name;
+        ASSERT_EQ(Captions().size(), 7u) << c.name;
+        EXPECT_EQ(Entries[static_cast<std::size_t>(c.inserted)], "NewThing AICreature;") << c.name;
+        EXPECT_EQ(Captions()[static_cast<std::size_t>(c.inserted) - 1], "XXXSectionStart")
+            << c.name;
+        form1->Edit.Modified = 0;
+    }
 }
 
 TEST_F(AddNewThing, GoWithStaleRowsInsertsNothingAndListsTheSectionsAfresh) {
