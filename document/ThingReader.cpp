@@ -1,0 +1,192 @@
+#include "ThingReader.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Unit3.h"
+
+namespace {
+
+// Buffers that grow beyond this give their memory back, and entries beyond it are moved, not
+// copied.
+constexpr std::size_t ScratchKeepLimit = 1 << 20;
+constexpr char EndOfData = '\x1A';
+
+std::string sectionCaption(std::string_view head) {
+    if (head.find(SectionStartWord) != std::string_view::npos) return std::string(SectionStartWord);
+    if (head.find(SectionEndWord) != std::string_view::npos) return std::string(SectionEndWord);
+    return std::string(SectionWord);
+}
+
+// A thing line without its first ';'.
+std::string thingCaption(std::string_view text) {
+    std::string caption(text);
+    std::size_t semicolon = caption.find(';');
+    if (semicolon != std::string::npos) caption.erase(semicolon, 1);
+    return caption;
+}
+
+// Empties a buffer, giving its memory back when it has grown large.
+void releaseIfLarge(std::string& buffer) {
+    buffer.clear();
+    if (buffer.capacity() > ScratchKeepLimit) std::string().swap(buffer);
+}
+
+// Whether a line that starts with `start` and goes on with `more` opens with Ctrl-Z, once its
+// lone CRs are dropped.
+bool beginsWithEndOfData(std::string_view start, std::string_view more) {
+    for (std::string_view part : {start, more}) {
+        for (char byte : part) {
+            if (byte != '\r') return byte == EndOfData;
+        }
+    }
+    return false;
+}
+
+// One pass over a line tells which of the rarer bytes it holds, so most lines need no further
+// search. Eight bytes at a time: a word holds byte c exactly when (word ^ c...c) has a zero byte.
+enum ByteFlag : unsigned { HasCr = 1, HasNul = 2, HasX = 4, HasN = 8 };
+
+constexpr std::uint64_t EveryByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
+
+constexpr bool holdsZeroByte(std::uint64_t word) {
+    return ((word - EveryByte(0x01)) & ~word & EveryByte(0x80)) != 0;
+}
+
+unsigned wordFlags(std::uint64_t word) {
+    return holdsZeroByte(word ^ EveryByte('\r')) * HasCr | holdsZeroByte(word) * HasNul |
+           holdsZeroByte(word ^ EveryByte('X')) * HasX |
+           holdsZeroByte(word ^ EveryByte('N')) * HasN;
+}
+
+std::uint64_t loadWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+unsigned lineFlags(std::string_view text) {
+    if (text.size() < 8) {
+        std::uint64_t word = EveryByte(' ');  // padding that is none of the bytes looked for
+        for (std::size_t i = 0; i < text.size(); ++i)
+            word = (word << 8) | static_cast<unsigned char>(text[i]);
+        return wordFlags(word);
+    }
+    unsigned flags = 0;
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8)
+        flags |= wordFlags(loadWord(text.data() + i));
+    // The last eight bytes, overlapping the words before: flags only add up.
+    return flags | wordFlags(loadWord(text.data() + text.size() - 8));
+}
+
+}  // namespace
+
+bool ThingReader::feed(std::string_view bytes) {
+    while (!ended_ && !bytes.empty()) {
+        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+        if (lf == nullptr) {
+            // A Ctrl-Z that opens this line ends the data now, not when (if ever) its LF comes.
+            ended_ = beginsWithEndOfData(pendingLine_, bytes);
+            if (!ended_) pendingLine_.append(bytes);
+            break;
+        }
+        std::size_t length = static_cast<const char*>(lf) - bytes.data();
+        if (pendingLine_.empty()) {
+            rawLine(bytes.substr(0, length), true);
+        } else {
+            pendingLine_.append(bytes.substr(0, length));
+            rawLine(pendingLine_, false);
+            releaseIfLarge(pendingLine_);
+        }
+        bytes.remove_prefix(length + 1);
+    }
+    flushRun();  // the caller may reuse its bytes
+    return !ended_;
+}
+
+void ThingReader::finish() {
+    if (!ended_) rawLine(pendingLine_, false);
+    releaseIfLarge(pendingLine_);
+    closeEntry();
+}
+
+// Every CR is dropped: one before LF belongs to the line break, a lone one is discarded.
+void ThingReader::rawLine(std::string_view raw, bool inChunk) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    unsigned flags = lineFlags(raw);
+    if ((flags & HasCr) == 0) {
+        line(raw, flags, inChunk);
+        return;
+    }
+    withoutCr_.clear();
+    for (char byte : raw) {
+        if (byte != '\r') withoutCr_.push_back(byte);
+    }
+    line(withoutCr_, flags, false);
+}
+
+void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
+    if (text.empty()) return;
+    if (text.front() == EndOfData) {
+        ended_ = true;
+        return;
+    }
+    std::string_view head = (flags & HasNul) ? textBeforeNul(text) : text;
+    if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+        openEntry(text, sectionCaption(head), inChunk);
+    } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+        openEntry(text, thingCaption(text), inChunk);
+    } else if (inEntry_ && gatherTexts_) {
+        appendLine(text, inChunk);
+    }
+}
+
+void ThingReader::openEntry(std::string_view text, std::string caption, bool inChunk) {
+    closeEntry();
+    if (inChunk) {
+        run_ = text;
+    } else {
+        entryText_.assign(text);
+    }
+    inEntry_ = true;
+    captions.push_back(std::move(caption));
+}
+
+void ThingReader::appendLine(std::string_view text, bool inChunk) {
+    const char* runEnd = run_.data() + run_.size();
+    if (inChunk && !run_.empty() && text.data() == runEnd + 2 && runEnd[0] == '\r' &&
+        runEnd[1] == '\n') {
+        run_ = std::string_view(run_.data(), run_.size() + 2 + text.size());
+        return;
+    }
+    flushRun();
+    entryText_.append("\r\n");
+    if (inChunk) {
+        run_ = text;
+    } else {
+        entryText_.append(text);
+    }
+}
+
+void ThingReader::flushRun() {
+    entryText_.append(run_);
+    run_ = {};
+}
+
+// The entry gets its text at its exact size, so entries carry no spare capacity.
+void ThingReader::closeEntry() {
+    if (!inEntry_) return;
+    inEntry_ = false;
+    if (gatherTexts_ && entryText_.empty()) {
+        entries.emplace_back(run_);
+    } else if (gatherTexts_) {
+        flushRun();
+        if (entryText_.capacity() > ScratchKeepLimit) {
+            entries.push_back(std::move(entryText_));  // too large to hold twice
+        } else {
+            entries.emplace_back(entryText_);
+        }
+    }
+    run_ = {};
+    releaseIfLarge(entryText_);
+}

@@ -1,0 +1,39 @@
+// Splitting a thing file's bytes into lines, and lines into entries and captions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits bytes into lines and lines into entries, in one pass over data that may arrive in chunks.
+class ThingReader {
+  public:
+    // A reader that only lists the captions skips gathering the entry texts.
+    explicit ThingReader(bool gatherTexts = true) : gatherTexts_(gatherTexts) {}
+
+    // Returns false once a Ctrl-Z has ended the data: the rest need not be read.
+    bool feed(std::string_view bytes);
+    void finish();
+
+    std::vector<std::string> entries;
+    std::vector<std::string> captions;
+
+  private:
+    // `inChunk`: the text lies in the bytes being fed, not in a buffer of the reader's own.
+    void rawLine(std::string_view raw, bool inChunk);
+    void line(std::string_view text, unsigned flags, bool inChunk);
+    void openEntry(std::string_view text, std::string caption, bool inChunk);
+    void appendLine(std::string_view text, bool inChunk);
+    void flushRun();
+    void closeEntry();
+
+    std::string pendingLine_;  // a line whose LF has not arrived yet
+    // The entry being gathered is entryText_ followed by run_: a stretch of the bytes being fed
+    // whose lines are already joined by CR LF, as most are in a file, so it is copied only once.
+    std::string entryText_;
+    std::string_view run_;
+    std::string withoutCr_;
+    bool gatherTexts_;
+    bool inEntry_ = false;
+    bool ended_ = false;
+};
