@@ -51,10 +51,6 @@ std::string InOutError::textFor(int code) {
     }
 }
 
-int InOutError::codeForErrno(int errnoValue) {
-    return windowsCodeFor(errnoValue).value_or(errnoValue);
-}
-
 InOutError InOutError::fromErrno(int errnoValue) {
     std::optional<int> code = windowsCodeFor(errnoValue);
     if (code) return InOutError(*code);

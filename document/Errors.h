@@ -13,8 +13,6 @@ class InOutError : public std::runtime_error {
 
     // The text for a Windows error code: "Fichier introuvable", ..., "Erreur E/S <code>".
     static std::string textFor(int code);
-    // The Windows code of the same meaning as a Linux errno value, or the errno value itself.
-    static int codeForErrno(int errnoValue);
     // A Linux error without a Windows counterpart reads "Erreur E/S <errno>", even where its
     // number is also a Windows code (EIO is 5, which Windows uses for access denied).
     static InOutError fromErrno(int errnoValue);

@@ -17,8 +17,9 @@ void LoadThingCaptions(const std::string& path, CaptionList& captions);
 void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& captions);
 
 // Writes "Version 2;", an empty line, and every non-empty entry among the first
-// `captions.count()` followed by an empty line, all with CR LF. The file is replaced
-// atomically: on failure the old file is untouched and InOutError is thrown.
+// `captions.count()` followed by an empty line, all with CR LF. A regular file is replaced
+// atomically (on failure it is untouched and InOutError is thrown); a FIFO or device is written
+// in place.
 void SaveThingFile(const std::string& path, const EntryList& entries, const CaptionList& captions);
 
 // The bytes SaveThingFile writes.

@@ -177,9 +177,11 @@ void ThingReader::flushRun() {
 void ThingReader::closeEntry() {
     if (!inEntry_) return;
     inEntry_ = false;
-    if (gatherTexts_ && entryText_.empty()) {
+    if (!gatherTexts_) {
+        run_ = {};
+    } else if (entryText_.empty()) {
         entries.emplace_back(run_);
-    } else if (gatherTexts_) {
+    } else {
         flushRun();
         if (entryText_.capacity() > ScratchKeepLimit) {
             entries.push_back(std::move(entryText_));  // too large to hold twice
