@@ -1,10 +1,10 @@
-#include "BenchFiles.h"
+#include "bench/BenchFiles.h"
 
 #include <filesystem>
 #include <memory>
 
-#include "ThingFile.h"
-#include "ThingFileGenerator.h"
+#include "document/ThingFile.h"
+#include "bench/ThingFileGenerator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Unit3.h"
+#include "document/Unit3.h"
 
 // The path of the generated file of about `megabytes` MiB, writing it first when it is missing.
 std::string BenchFile(int megabytes);

@@ -1,4 +1,4 @@
-#include "ThingFileGenerator.h"
+#include "bench/ThingFileGenerator.h"
 
 #include <array>
 #include <cerrno>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "BenchFiles.h"
-#include "FindNext.h"
+#include "bench/BenchFiles.h"
+#include "document/FindNext.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "BenchFiles.h"
-#include "ThingFile.h"
+#include "bench/BenchFiles.h"
+#include "document/ThingFile.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "Responder.h"
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "bench/BenchFiles.h"
+#include "platform/Responder.h"
+#include "platform/TApplication.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "document/Unit3.h"
 
 extern char** environ;
 

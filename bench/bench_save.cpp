@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchFiles.h"
-#include "ThingFile.h"
+#include "bench/BenchFiles.h"
+#include "document/ThingFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "ThingFileGenerator.h"
+#include "bench/ThingFileGenerator.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

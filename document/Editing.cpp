@@ -1,6 +1,6 @@
-#include "Editing.h"
+#include "document/Editing.h"
 
-#include "Errors.h"
+#include "document/Errors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Unit3.h"
+#include "document/Unit3.h"
 
 // The main window's unsaved-changes flag and the text of the entry last clicked.
 struct EditState {

@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "document/Errors.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "document/FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "Errors.h"
+#include "document/Errors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FindNext.h"
+#include "document/FindNext.h"
 
 #include <string.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Unit3.h"
+#include "document/Unit3.h"
 
 // The search fields of the main window, with their start values.
 struct SearchState {

@@ -1,9 +1,9 @@
-#include "ThingFile.h"
+#include "document/ThingFile.h"
 
 #include <iterator>
 
-#include "FileAccess.h"
-#include "ThingReader.h"
+#include "document/FileAccess.h"
+#include "document/ThingReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Unit3.h"
+#include "document/Unit3.h"
 
 // Reads the file at `path` and appends its entries to `entries` and their captions to
 // `captions` (both are expected empty). One pass, linear in the file's size. On an I/O error

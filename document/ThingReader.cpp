@@ -1,9 +1,9 @@
-#include "ThingReader.h"
+#include "document/ThingReader.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "Unit3.h"
+#include "document/Unit3.h"
 
 namespace {
 

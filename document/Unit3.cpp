@@ -1,9 +1,9 @@
-#include "Unit3.h"
+#include "document/Unit3.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "Errors.h"
+#include "document/Errors.h"
 
 EntryList Entries;
 

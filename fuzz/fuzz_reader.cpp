@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ThingFile.h"
+#include "document/ThingFile.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "Abort.h"
+#include "platform/Abort.h"
 
 void Abort() { throw EAbort(); }

@@ -1,9 +1,9 @@
-#include "CaptionModel.h"
+#include "platform/CaptionModel.h"
 
 #include <QSize>
 #include <iterator>
 
-#include "AnsiText.h"
+#include "platform/AnsiText.h"
 
 int CaptionModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(captions_.size());

@@ -1,11 +1,11 @@
-#include "Dispatch.h"
+#include "platform/Dispatch.h"
 
 #include <QtGlobal>
 #include <exception>
 #include <stdexcept>
 
-#include "Abort.h"
-#include "TApplication.h"
+#include "platform/Abort.h"
+#include "platform/TApplication.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EListError.h"
+#include "platform/EListError.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "MessageDlg.h"
+#include "platform/MessageDlg.h"
 
 #include <algorithm>
 
-#include "Responder.h"
+#include "platform/Responder.h"
 
 namespace {
 

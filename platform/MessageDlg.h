@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "MessageTypes.h"
+#include "platform/MessageTypes.h"
 
 // Shows a modal box of `type` (its caption and icon are the platform's) with `text` and the
 // given buttons, and returns the answer. Esc and the close button answer Cancel when the box

@@ -1,4 +1,4 @@
-#include "QtResponder.h"
+#include "platform/QtResponder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <map>
 
-#include "AnsiText.h"
+#include "platform/AnsiText.h"
 
 namespace {
 

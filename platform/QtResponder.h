@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "Responder.h"
+#include "platform/Responder.h"
 
 class QtResponder : public Responder {
   public:

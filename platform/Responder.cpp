@@ -1,6 +1,6 @@
-#include "Responder.h"
+#include "platform/Responder.h"
 
-#include "QtResponder.h"
+#include "platform/QtResponder.h"
 
 namespace {
 

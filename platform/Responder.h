@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "MessageTypes.h"
+#include "platform/MessageTypes.h"
 
 struct MessageQuestion {
     std::string text;  // Windows-1252, lines broken by CR LF

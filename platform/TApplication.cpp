@@ -1,7 +1,7 @@
-#include "TApplication.h"
+#include "platform/TApplication.h"
 
-#include "Responder.h"
-#include "TForm.h"
+#include "platform/Responder.h"
+#include "platform/TForm.h"
 
 TApplication* Application = nullptr;
 

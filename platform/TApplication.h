@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TObject.h"
+#include "platform/TObject.h"
 
 class TForm;
 

@@ -1,7 +1,7 @@
-#include "TButton.h"
+#include "platform/TButton.h"
 
-#include "AnsiText.h"
-#include "Dispatch.h"
+#include "platform/AnsiText.h"
+#include "platform/Dispatch.h"
 
 TButton::TButton(TControl* parent) : TControl(parent, new QPushButton()) {
     button_ = static_cast<QPushButton*>(Widget());

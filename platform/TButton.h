@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "TControl.h"
+#include "platform/TControl.h"
 
 class TButton : public TControl {
   public:

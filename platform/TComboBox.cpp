@@ -1,7 +1,7 @@
-#include "TComboBox.h"
+#include "platform/TComboBox.h"
 
-#include "AnsiText.h"
-#include "EListError.h"
+#include "platform/AnsiText.h"
+#include "platform/EListError.h"
 
 TComboBox::TComboBox(TControl* parent) : TControl(parent, new QComboBox()) {
     box_ = static_cast<QComboBox*>(Widget());

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <string>
 
-#include "TControl.h"
+#include "platform/TControl.h"
 
 class TComboBox : public TControl {
   public:

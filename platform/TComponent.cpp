@@ -1,4 +1,4 @@
-#include "TComponent.h"
+#include "platform/TComponent.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
     if (owner_ != nullptr) owner_->components_.emplace_back(this);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "TObject.h"
+#include "platform/TObject.h"
 
 class TComponent : public TObject {
   public:

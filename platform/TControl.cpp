@@ -1,10 +1,10 @@
-#include "TControl.h"
+#include "platform/TControl.h"
 
 #include <QEvent>
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "AnsiText.h"
+#include "platform/AnsiText.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Anchors.h"
-#include "TComponent.h"
+#include "platform/Anchors.h"
+#include "platform/TComponent.h"
 
 class TControl : public TComponent {
   public:

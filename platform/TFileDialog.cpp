@@ -1,4 +1,4 @@
-#include "TFileDialog.h"
+#include "platform/TFileDialog.h"
 
 bool TFileDialog::Execute() {
     FileQuestion question;

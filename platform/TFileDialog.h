@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Responder.h"
-#include "TComponent.h"
+#include "platform/Responder.h"
+#include "platform/TComponent.h"
 
 class TFileDialog : public TComponent {
   public:

@@ -1,12 +1,12 @@
-#include "TFindDialog.h"
+#include "platform/TFindDialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
-#include "AnsiText.h"
-#include "Dispatch.h"
-#include "TApplication.h"
-#include "TControl.h"
+#include "platform/AnsiText.h"
+#include "platform/Dispatch.h"
+#include "platform/TApplication.h"
+#include "platform/TControl.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "TComponent.h"
+#include "platform/TComponent.h"
 
 class TFindDialog : public TComponent {
   public:

@@ -1,11 +1,11 @@
-#include "TForm.h"
+#include "platform/TForm.h"
 
 #include <QCloseEvent>
 #include <algorithm>
 
-#include "AnsiText.h"
-#include "Dispatch.h"
-#include "TApplication.h"
+#include "platform/AnsiText.h"
+#include "platform/Dispatch.h"
+#include "platform/TApplication.h"
 
 // The form's window: the user's close request becomes the form's Close, through the one
 // dispatch point, so that an abort or an error in OnClose keeps the window open. At the

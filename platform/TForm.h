@@ -4,7 +4,7 @@
 #include <QFont>
 #include <string>
 
-#include "TControl.h"
+#include "platform/TControl.h"
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;

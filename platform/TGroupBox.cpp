@@ -1,6 +1,6 @@
-#include "TGroupBox.h"
+#include "platform/TGroupBox.h"
 
-#include "AnsiText.h"
+#include "platform/AnsiText.h"
 
 TGroupBox::TGroupBox(TControl* parent) : TControl(parent, new QGroupBox()) {
     box_ = static_cast<QGroupBox*>(Widget());

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <string>
 
-#include "TControl.h"
+#include "platform/TControl.h"
 
 class TGroupBox : public TControl {
   public:

@@ -1,4 +1,4 @@
-#include "TListBox.h"
+#include "platform/TListBox.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -6,11 +6,11 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "AnsiText.h"
-#include "CaptionModel.h"
-#include "Dispatch.h"
-#include "EListError.h"
-#include "TPopupMenu.h"
+#include "platform/AnsiText.h"
+#include "platform/CaptionModel.h"
+#include "platform/Dispatch.h"
+#include "platform/EListError.h"
+#include "platform/TPopupMenu.h"
 
 // The list's view: the user's input goes to the list box, which decides what it selects, so
 // Qt's own selection behaviour (drag-selecting, its type-ahead, selecting on right-click) is

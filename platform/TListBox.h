@@ -13,8 +13,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "TControl.h"
-#include "TListItems.h"
+#include "platform/TControl.h"
+#include "platform/TListItems.h"
 
 class CaptionModel;
 class CaptionView;

@@ -1,8 +1,8 @@
-#include "TListItems.h"
+#include "platform/TListItems.h"
 
-#include "CaptionModel.h"
-#include "EListError.h"
-#include "TListBox.h"
+#include "platform/CaptionModel.h"
+#include "platform/EListError.h"
+#include "platform/TListBox.h"
 
 int TListItems::Count() const { return model_.rowCount(); }
 

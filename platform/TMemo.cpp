@@ -1,9 +1,9 @@
-#include "TMemo.h"
+#include "platform/TMemo.h"
 
 #include <QTextDocument>
 
-#include "AnsiText.h"
-#include "Dispatch.h"
+#include "platform/AnsiText.h"
+#include "platform/Dispatch.h"
 
 TMemo::TMemo(TControl* parent) : TControl(parent, new QPlainTextEdit()) {
     editor_ = static_cast<QPlainTextEdit*>(Widget());

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <string>
 
-#include "TControl.h"
+#include "platform/TControl.h"
 
 class TMemo : public TControl {
   public:

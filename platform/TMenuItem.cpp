@@ -1,8 +1,8 @@
-#include "TMenuItem.h"
+#include "platform/TMenuItem.h"
 
-#include "AnsiText.h"
-#include "Dispatch.h"
-#include "TPopupMenu.h"
+#include "platform/AnsiText.h"
+#include "platform/Dispatch.h"
+#include "platform/TPopupMenu.h"
 
 TMenuItem::TMenuItem(TPopupMenu* menu) : TComponent(menu), action_(new QAction(menu->Menu())) {
     menu->Menu()->addAction(action_);

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <string>
 
-#include "TComponent.h"
+#include "platform/TComponent.h"
 
 class TPopupMenu;
 

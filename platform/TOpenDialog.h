@@ -1,7 +1,7 @@
 // The open dialog; it accepts the name of a file that does not exist (opening it then fails).
 #pragma once
 
-#include "TFileDialog.h"
+#include "platform/TFileDialog.h"
 
 class TOpenDialog : public TFileDialog {
   public:

@@ -1,4 +1,4 @@
-#include "TPopupMenu.h"
+#include "platform/TPopupMenu.h"
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), menu_(new QMenu()) {}
 

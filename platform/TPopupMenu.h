@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "TComponent.h"
+#include "platform/TComponent.h"
 
 class TPopupMenu : public TComponent {
   public:

@@ -1,7 +1,7 @@
 // The save dialog; it asks before replacing an existing file.
 #pragma once
 
-#include "TFileDialog.h"
+#include "platform/TFileDialog.h"
 
 class TSaveDialog : public TFileDialog {
   public:

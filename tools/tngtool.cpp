@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
-#include "FindNext.h"
-#include "ThingFile.h"
-#include "Unit3.h"
+#include "document/Errors.h"
+#include "document/FindNext.h"
+#include "document/ThingFile.h"
+#include "document/Unit3.h"
 
 namespace {
 

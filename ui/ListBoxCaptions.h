@@ -1,8 +1,8 @@
 // The document's caption list over the items of a list box.
 #pragma once
 
-#include "TListItems.h"
-#include "Unit3.h"
+#include "platform/TListItems.h"
+#include "document/Unit3.h"
 
 class ListBoxCaptions : public CaptionList {
   public:

@@ -1,8 +1,8 @@
 // Quillmere: starts the application with its main window and the Add NewThing window.
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "platform/TApplication.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "document/Unit3.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);

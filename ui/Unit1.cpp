@@ -1,14 +1,14 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <algorithm>
 
-#include "Abort.h"
-#include "AnsiText.h"
-#include "Errors.h"
-#include "MessageDlg.h"
-#include "ThingFile.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "platform/Abort.h"
+#include "platform/AnsiText.h"
+#include "document/Errors.h"
+#include "platform/MessageDlg.h"
+#include "document/ThingFile.h"
+#include "ui/Unit2.h"
+#include "document/Unit3.h"
 
 TForm1* Form1 = nullptr;
 

@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "Editing.h"
-#include "FindNext.h"
-#include "ListBoxCaptions.h"
-#include "TButton.h"
-#include "TFindDialog.h"
-#include "TForm.h"
-#include "TGroupBox.h"
-#include "TListBox.h"
-#include "TMemo.h"
-#include "TMenuItem.h"
-#include "TOpenDialog.h"
-#include "TPopupMenu.h"
-#include "TSaveDialog.h"
+#include "document/Editing.h"
+#include "document/FindNext.h"
+#include "ui/ListBoxCaptions.h"
+#include "platform/TButton.h"
+#include "platform/TFindDialog.h"
+#include "platform/TForm.h"
+#include "platform/TGroupBox.h"
+#include "platform/TListBox.h"
+#include "platform/TMemo.h"
+#include "platform/TMenuItem.h"
+#include "platform/TOpenDialog.h"
+#include "platform/TPopupMenu.h"
+#include "platform/TSaveDialog.h"
 
 class TForm1 : public TForm, public FindView {
   public:

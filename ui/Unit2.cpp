@@ -1,10 +1,10 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
 #include <algorithm>
 
-#include "Editing.h"
-#include "Unit1.h"
-#include "Unit3.h"
+#include "document/Editing.h"
+#include "ui/Unit1.h"
+#include "document/Unit3.h"
 
 TForm2* Form2 = nullptr;
 

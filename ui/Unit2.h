@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "TButton.h"
-#include "TComboBox.h"
-#include "TForm.h"
-#include "TGroupBox.h"
+#include "platform/TButton.h"
+#include "platform/TComboBox.h"
+#include "platform/TForm.h"
+#include "platform/TGroupBox.h"
 
 class TForm2 : public TForm {
   public:

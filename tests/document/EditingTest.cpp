@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Editing.h"
-#include "Errors.h"
-#include "ThingFile.h"
+#include "document/Editing.h"
+#include "document/Errors.h"
+#include "document/ThingFile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Editing.h"
-#include "FindNext.h"
+#include "document/Editing.h"
+#include "document/FindNext.h"
 
 namespace {
 

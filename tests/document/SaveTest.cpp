@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "Errors.h"
-#include "ThingFile.h"
+#include "document/Errors.h"
+#include "document/ThingFile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "ThingFile.h"
+#include "document/Errors.h"
+#include "document/ThingFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AnsiText.h"
-#include "GuiTestHelpers.h"
+#include "platform/AnsiText.h"
+#include "tests/platform/GuiTestHelpers.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "GuiTestHelpers.h"
-#include "QtResponder.h"
-#include "ScriptedResponder.h"
-#include "TOpenDialog.h"
-#include "TSaveDialog.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "platform/QtResponder.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "platform/TOpenDialog.h"
+#include "platform/TSaveDialog.h"
 
 namespace {
 

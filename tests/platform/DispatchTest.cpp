@@ -4,13 +4,13 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "Abort.h"
-#include "Dispatch.h"
-#include "GuiTestHelpers.h"
-#include "MessageDlg.h"
-#include "ScriptedResponder.h"
-#include "TApplication.h"
-#include "TButton.h"
+#include "platform/Abort.h"
+#include "platform/Dispatch.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "platform/MessageDlg.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "platform/TApplication.h"
+#include "platform/TButton.h"
 
 namespace {
 

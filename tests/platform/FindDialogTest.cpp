@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "GuiTestHelpers.h"
-#include "ScriptedResponder.h"
-#include "TApplication.h"
-#include "TFindDialog.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "platform/TApplication.h"
+#include "platform/TFindDialog.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <QTest>
 
-#include "Abort.h"
-#include "EListError.h"
-#include "GuiTestHelpers.h"
-#include "ScriptedResponder.h"
-#include "TApplication.h"
-#include "TButton.h"
-#include "TComboBox.h"
-#include "TGroupBox.h"
+#include "platform/Abort.h"
+#include "platform/EListError.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "platform/TApplication.h"
+#include "platform/TButton.h"
+#include "platform/TComboBox.h"
+#include "platform/TGroupBox.h"
 
 namespace {
 

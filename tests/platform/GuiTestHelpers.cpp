@@ -1,4 +1,4 @@
-#include "GuiTestHelpers.h"
+#include "tests/platform/GuiTestHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>

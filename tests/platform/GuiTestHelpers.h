@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "TForm.h"
+#include "platform/TForm.h"
 
 // A plain window to put controls on, shown offscreen.
 class HostForm : public TForm {

@@ -1,7 +1,7 @@
 // Runs the tests inside a started application, offscreen unless a platform was chosen.
 #include <gtest/gtest.h>
 
-#include "TApplication.h"
+#include "platform/TApplication.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,12 +5,12 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "EListError.h"
-#include "GuiTestHelpers.h"
-#include "ScriptedResponder.h"
-#include "TListBox.h"
-#include "TMenuItem.h"
-#include "TPopupMenu.h"
+#include "platform/EListError.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "platform/TListBox.h"
+#include "platform/TMenuItem.h"
+#include "platform/TPopupMenu.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "GuiTestHelpers.h"
-#include "TMemo.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "platform/TMemo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ScriptedResponder.h"
+#include "tests/platform/ScriptedResponder.h"
 
 ScriptedResponder::ScriptedResponder() { SetResponder(this); }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Responder.h"
+#include "platform/Responder.h"
 
 class ScriptedResponder : public Responder {
   public:

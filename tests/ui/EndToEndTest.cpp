@@ -2,8 +2,8 @@
 // delete, save, and the save question before opening and closing.
 #include <QTest>
 
-#include "MainWindowFixture.h"
-#include "Unit3.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "document/Unit3.h"
 
 namespace {
 

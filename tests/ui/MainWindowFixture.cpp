@@ -1,12 +1,12 @@
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
 #include <QContextMenuEvent>
 #include <QTest>
 #include <fstream>
 #include <sstream>
 
-#include "TApplication.h"
-#include "Unit3.h"
+#include "platform/TApplication.h"
+#include "document/Unit3.h"
 
 void MainWindow::SetUp() {
     Entries.clear();

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedResponder.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 class MainWindow : public testing::Test {
   protected:

@@ -1,8 +1,8 @@
 #include <QScrollBar>
 
-#include "MainWindowFixture.h"
-#include "TApplication.h"
-#include "Unit3.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "platform/TApplication.h"
+#include "document/Unit3.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "MainWindowFixture.h"
-#include "Unit3.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "document/Unit3.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "MainWindowFixture.h"
-#include "TApplication.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "platform/TApplication.h"
 
 namespace {
 
