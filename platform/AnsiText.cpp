@@ -2,6 +2,11 @@
 
 #include <QFile>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -35,68 +40,184 @@ char byteForCharacter(char16_t character) {
     return '?';
 }
 
-// Appends the bytes of `text`, counting a surrogate pair as one character.
-void appendBytes(std::string& bytes, const QString& text, bool paneText) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t character = text[i].unicode();
-        if (QChar::isHighSurrogate(character) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            bytes += '?';
-        } else if (paneText && (character == ParagraphSeparator || character == LineSeparator ||
-                                character == u'\n')) {
-            bytes += "\r\n";
-        } else if (paneText && character == LineFeedStandIn) {
-            bytes += '\n';
-        } else if (paneText && character == CarriageReturnStandIn) {
-            bytes += '\r';
-        } else {
-            bytes += byteForCharacter(character);
+// Plain bytes and characters are those that stand for themselves in Latin-1: 0x20-0x7F and
+// 0xA0-0xFF. Runs of them are copied sixteen (or eight) at a time; everything else goes through
+// the table one by one.
+#if defined(__SSE2__)
+// The number of leading bytes of `bytes` (at most `size`, in whole blocks of 16) that are plain.
+std::size_t plainBytePrefix(const unsigned char* bytes, std::size_t size) {
+    const __m128i below = _mm_set1_epi8(0x1F);
+    const __m128i highMask = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i highControl = _mm_set1_epi8(static_cast<char>(0x80));
+    std::size_t done = 0;
+    for (; done + 16 <= size; done += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, below), block);
+        const __m128i high = _mm_cmpeq_epi8(_mm_and_si128(block, highMask), highControl);
+        if (_mm_movemask_epi8(_mm_or_si128(control, high)) != 0) break;
+    }
+    return done;
+}
+
+void widenPlainBytes(const unsigned char* bytes, std::size_t size, char16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t i = 0; i < size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+}
+
+// The number of leading characters (in whole blocks of 8) that are plain.
+std::size_t plainCharacterPrefix(const char16_t* text, std::size_t size) {
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i lowest = _mm_set1_epi16(static_cast<short>(0x20 - 0x8000));
+    const __m128i highest = _mm_set1_epi16(static_cast<short>(0xFF - 0x8000));
+    const __m128i highMask = _mm_set1_epi16(static_cast<short>(0xFFE0));
+    const __m128i highControl = _mm_set1_epi16(0x80);
+    std::size_t done = 0;
+    for (; done + 8 <= size; done += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
+        const __m128i biased = _mm_xor_si128(block, bias);  // unsigned order as signed
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(biased, lowest),
+                                             _mm_cmpgt_epi16(biased, highest));
+        const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(block, highMask), highControl);
+        if (_mm_movemask_epi8(_mm_or_si128(outside, high)) != 0) break;
+    }
+    return done;
+}
+
+void narrowPlainCharacters(const char16_t* text, std::size_t size, char* out) {
+    for (std::size_t i = 0; i < size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(block, block));
+    }
+}
+#else
+std::size_t plainBytePrefix(const unsigned char* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size && bytes[done] >= 0x20 && (bytes[done] & 0xE0) != 0x80) ++done;
+    return done;
+}
+
+void widenPlainBytes(const unsigned char* bytes, std::size_t size, char16_t* out) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = bytes[i];
+}
+
+std::size_t plainCharacterPrefix(const char16_t* text, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size && text[done] >= 0x20 && text[done] <= 0xFF && (text[done] & 0xFFE0) != 0x80) {
+        ++done;
+    }
+    return done;
+}
+
+void narrowPlainCharacters(const char16_t* text, std::size_t size, char* out) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(text[i]);
+}
+#endif
+
+// Converts bytes to characters; in the pane's form CR LF becomes '\n' and lone CR and LF show
+// as their stand-ins.
+QString toCharacters(const std::string& bytes, bool paneText) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (read < size) {
+        const std::size_t plain = plainBytePrefix(in + read, size - read);
+        widenPlainBytes(in + read, plain, out + written);
+        read += plain;
+        written += plain;
+        // One block with something to look at, byte by byte.
+        const std::size_t end = std::min(size, read + 16);
+        while (read < end) {
+            const unsigned char byte = in[read++];
+            if (paneText && byte == '\r' && read < size && in[read] == '\n') {
+                out[written++] = u'\n';
+                ++read;
+            } else if (paneText && byte == '\r') {
+                out[written++] = CarriageReturnStandIn;
+            } else if (paneText && byte == '\n') {
+                out[written++] = LineFeedStandIn;
+            } else {
+                out[written++] = characterForByte(byte);
+            }
         }
     }
+    text.resize(static_cast<qsizetype>(written));
+    return text;
+}
+
+// Converts characters to bytes, a surrogate pair counting as one character. In the pane's form
+// paragraph separators, line separators and '\n' become CR LF, and the stand-ins their bytes.
+std::string toBytes(const QString& text, bool paneText) {
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    const std::size_t size = static_cast<std::size_t>(text.size());
+    std::string bytes;
+    bytes.reserve(size + size / 16);
+    // Converted through a buffer of its own, so that a line break's second byte never has to
+    // wait for the string to grow.
+    constexpr std::size_t Chunk = 32768;
+    char buffer[2 * Chunk + 16];
+    std::size_t read = 0;
+    while (read < size) {
+        const std::size_t chunkEnd = std::min(size, read + Chunk);
+        std::size_t written = 0;
+        while (read < chunkEnd) {
+            const std::size_t plain = plainCharacterPrefix(in + read, chunkEnd - read);
+            narrowPlainCharacters(in + read, plain, buffer + written);
+            read += plain;
+            written += plain;
+            const std::size_t end = std::min(chunkEnd, read + 8);
+            while (read < end) {
+                const char16_t character = in[read++];
+                if (QChar::isHighSurrogate(character) && read < size &&
+                    QChar::isLowSurrogate(in[read])) {
+                    ++read;
+                    buffer[written++] = '?';
+                } else if (paneText && (character == ParagraphSeparator ||
+                                        character == LineSeparator || character == u'\n')) {
+                    buffer[written++] = '\r';
+                    buffer[written++] = '\n';
+                } else if (paneText && character == LineFeedStandIn) {
+                    buffer[written++] = '\n';
+                } else if (paneText && character == CarriageReturnStandIn) {
+                    buffer[written++] = '\r';
+                } else {
+                    buffer[written++] = byteForCharacter(character);
+                }
+            }
+        }
+        bytes.append(buffer, written);
+    }
+    return bytes;
 }
 
 }  // namespace
 
-QString AnsiToQString(const std::string& bytes) {
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[static_cast<qsizetype>(i)] = characterForByte(static_cast<unsigned char>(bytes[i]));
-    }
-    return text;
-}
+QString AnsiToQString(const std::string& bytes) { return toCharacters(bytes, false); }
 
-std::string QStringToAnsi(const QString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    appendBytes(bytes, text, false);
-    return bytes;
-}
+std::string QStringToAnsi(const QString& text) { return toBytes(text, false); }
 
-QString AnsiToPaneText(const std::string& bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            text += u'\n';
-            ++i;
-        } else if (byte == '\r') {
-            text += QChar(CarriageReturnStandIn);
-        } else if (byte == '\n') {
-            text += QChar(LineFeedStandIn);
-        } else {
-            text += QChar(characterForByte(byte));
+QString AnsiToPaneText(const std::string& bytes) { return toCharacters(bytes, true); }
+
+std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
+
+bool IsPaneForm(const QString& text) {
+    for (const QChar character : text) {
+        const char16_t unicode = character.unicode();
+        if (unicode == ParagraphSeparator || unicode == LineFeedStandIn ||
+            unicode == CarriageReturnStandIn) {
+            continue;
         }
+        if (unicode == LineSeparator || unicode == u'\n' || unicode == u'\r') return false;
+        const char byte = byteForCharacter(unicode);
+        if (byte == '?' && unicode != u'?') return false;
     }
-    return text;
-}
-
-std::string PaneTextToAnsi(const QString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    appendBytes(bytes, text, true);
-    return bytes;
+    return true;
 }
 
 std::string FileNameToAnsi(const std::string& fileSystemName) {

@@ -1,6 +1,9 @@
 #include "platform/TMemo.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
@@ -11,16 +14,13 @@ TMemo::TMemo(TControl* parent) : TControl(parent, new QPlainTextEdit()) {
     editor_->setTabChangesFocus(true);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QObject::connect(editor_, &QPlainTextEdit::textChanged, editor_, [this] {
-        if (programChanges_ > 0) return;
-        Dispatch([this] {
-            if (OnChange) OnChange(this);
-        });
-    });
+    QObject::connect(editor_->document(), &QTextDocument::contentsChange, editor_,
+                     [this](int position, int removed, int added) {
+                         PaneChanged(position, removed, added);
+                     });
+    QObject::connect(editor_, &QPlainTextEdit::textChanged, editor_,
+                     [this] { PaneTextChanged(); });
 }
-
-// toRawText keeps U+00A0 (toPlainText would turn it into a space).
-std::string TMemo::Text() const { return PaneTextToAnsi(editor_->document()->toRawText()); }
 
 // While it lives, the editor's changes are the program's, not the user's edits.
 class ProgramChange {
@@ -34,18 +34,98 @@ class ProgramChange {
     TMemo& memo_;
 };
 
+// Every character of the document but a paragraph separator is one byte (ShowKeptForm sees to
+// that); a separator is CR LF. So a position's offset is the position plus the number of
+// separators before it, which is its block's number.
+std::size_t TMemo::ByteOffset(int position) const {
+    const QTextBlock block = editor_->document()->findBlock(position);
+    return static_cast<std::size_t>(position) + static_cast<std::size_t>(block.blockNumber());
+}
+
+// The text before `position` is unchanged, and so is the text after the added characters: both
+// are measured in the new document, whatever the old text's lengths were.
+void TMemo::PaneChanged(int position, int /*removed*/, int added) {
+    if (replacingAll_) return;
+    QTextDocument* document = editor_->document();
+    const int length = document->characterCount() - 1;  // without the closing separator
+    const int start = std::clamp(position, 0, length);
+    const int end = std::clamp(position + added, start, length);
+    const std::size_t prefix = ByteOffset(start);
+    const std::size_t total = static_cast<std::size_t>(length) +
+                              static_cast<std::size_t>(document->blockCount() - 1);
+    const std::size_t suffix = total - ByteOffset(end);
+    QTextCursor cursor(document);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const QString addedText = cursor.selectedText();
+    if (prefix + suffix > bytes_.size()) {
+        // Cannot happen while the pane holds only kept characters; read it whole.
+        bytes_ = PaneTextToAnsi(document->toRawText());
+    } else {
+        bytes_.replace(prefix, bytes_.size() - suffix - prefix, PaneTextToAnsi(addedText));
+    }
+    if (!IsPaneForm(addedText)) {
+        unkeptStart_ = start;
+        unkeptEnd_ = end;
+    }
+}
+
+void TMemo::PaneTextChanged() {
+    if (programChanges_ > 0) return;
+    ShowKeptForm();
+    Dispatch([this] {
+        if (OnChange) OnChange(this);
+    });
+}
+
+// Part of the user's edit for undo and redo; the user's cursor and selection stay where they
+// were in the text around the replaced characters.
+void TMemo::ShowKeptForm() {
+    if (unkeptStart_ < 0) return;
+    const int start = unkeptStart_;
+    const int end = unkeptEnd_;
+    unkeptStart_ = unkeptEnd_ = -1;
+    ProgramChange quietly(*this);
+    QTextCursor cursor(editor_->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const QString kept = AnsiToPaneText(PaneTextToAnsi(cursor.selectedText()));
+    const int shift = static_cast<int>(kept.size()) - (end - start);
+    const auto moved = [&](int position) {
+        if (position >= end) return position + shift;
+        return std::min(position, start + static_cast<int>(kept.size()));
+    };
+    QTextCursor user = editor_->textCursor();
+    const int anchor = moved(user.anchor());
+    const int at = moved(user.position());
+    cursor.joinPreviousEditBlock();
+    cursor.insertText(kept);
+    cursor.endEditBlock();
+    user.setPosition(anchor);
+    user.setPosition(at, QTextCursor::KeepAnchor);
+    editor_->setTextCursor(user);
+}
+
 void TMemo::SetText(const std::string& text) {
-    if (text == Text()) return;
+    if (text == bytes_) return;
     {
         ProgramChange quietly(*this);
+        replacingAll_ = true;
         editor_->setPlainText(AnsiToPaneText(text));
+        replacingAll_ = false;
+        bytes_ = text;
+        unkeptStart_ = unkeptEnd_ = -1;
     }
     if (OnChange) OnChange(this);
 }
 
 void TMemo::Clear() {
     ProgramChange quietly(*this);
+    replacingAll_ = true;
     editor_->clear();
+    replacingAll_ = false;
+    bytes_.clear();
+    unkeptStart_ = unkeptEnd_ = -1;
 }
 
 bool TMemo::ReadOnly() const { return editor_->isReadOnly(); }
