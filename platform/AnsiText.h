@@ -15,7 +15,8 @@ QString AnsiToPaneText(const std::string& bytes);
 // separators and '\n' become CR LF.
 std::string PaneTextToAnsi(const QString& text);
 // True when `text` (a piece of a document's raw text) shows exactly what its bytes would show
-// again: no character outside the code page, no line separator, no surrogate pair.
+// again: no character outside the code page, no line separator, no surrogate pair, no
+// CR stand-in before an LF stand-in.
 bool IsPaneForm(const QString& text);
 
 // A file name as the file system spells it (UTF-8 on Linux), turned into program text to show.

@@ -64,9 +64,15 @@ void TMemo::PaneChanged(int position, int /*removed*/, int added) {
     } else {
         bytes_.replace(prefix, bytes_.size() - suffix - prefix, PaneTextToAnsi(addedText));
     }
-    if (!IsPaneForm(addedText)) {
-        unkeptStart_ = start;
-        unkeptEnd_ = end;
+    // A lone CR just before a lone LF is a line break once kept: look one character beyond.
+    const int before = std::max(0, start - 1);
+    const int after = std::min(length, end + 1);
+    cursor.setPosition(before);
+    cursor.setPosition(after, QTextCursor::KeepAnchor);
+    if (!IsPaneForm(cursor.selectedText())) {
+        unkeptStart_ = before;
+        unkeptEnd_ = after;
+        editEnd_ = end;
     }
 }
 
@@ -90,9 +96,11 @@ void TMemo::ShowKeptForm() {
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     const QString kept = AnsiToPaneText(PaneTextToAnsi(cursor.selectedText()));
+    // Positions from the end of the edit on keep their distance to the end of the text.
     const int shift = static_cast<int>(kept.size()) - (end - start);
+    const int editEnd = editEnd_;
     const auto moved = [&](int position) {
-        if (position >= end) return position + shift;
+        if (position >= editEnd) return position + shift;
         return std::min(position, start + static_cast<int>(kept.size()));
     };
     QTextCursor user = editor_->textCursor();

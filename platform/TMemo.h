@@ -46,4 +46,5 @@ class TMemo : public TControl {
     bool replacingAll_ = false;  // SetText and Clear keep bytes_ themselves
     int unkeptStart_ = -1;       // the last edit's characters to show as kept, if any
     int unkeptEnd_ = -1;
+    int editEnd_ = -1;           // where the edit's own characters end
 };

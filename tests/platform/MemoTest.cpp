@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QTextBlock>
+#include <random>
 
 #include "tests/platform/GuiTestHelpers.h"
+#include "platform/AnsiText.h"
 #include "platform/TMemo.h"
 
 namespace {
@@ -125,6 +128,89 @@ TEST_F(Memo, TypedCharactersBecomeCodePageBytes) {
     memo->SetText("");
     TypeText(editor(), QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5\xF0\x9F\x99\x82"));
     EXPECT_EQ(memo->Text(), "\xE9\x80??");
+}
+
+// What converting the whole pane gives, the way the pane was read before it kept its bytes.
+std::string WholePane(QPlainTextEdit* editor) {
+    return PaneTextToAnsi(editor->document()->toRawText());
+}
+
+TEST_F(Memo, EveryEditKeepsTheBytesTheWholePaneWouldGive) {
+    // Pieces to insert: line breaks, the stand-ins, characters outside the code page (one
+    // beyond U+FFFF), a line separator, and text that spans lines.
+    const QString pieces[] = {
+        "a",        "xyz",          "\n",           QString(QChar(0x2029)),
+        "p\nq\n\nr", QString(QChar(0x2400)), QString(QChar(0x240A)), QString(QChar(0x240D)),
+        QString::fromUtf8("\xE6\x97\xA5"),       QString::fromUtf8("\xF0\x9F\x99\x82"),
+        QString(QChar(0x2028)),                  QString::fromUtf8("\xC3\xA9\xE2\x82\xAC"),
+        QString(QChar(0x0080)),                  "\t\xA0",
+        QString::fromUtf8("a\xE6\x97\xA5\nb")};
+    const std::string starts[] = {"", "one\r\ntwo\r\n\r\nthree", std::string("n\0l\rlone\ncr", 11)};
+    std::mt19937 random(20261222);
+    for (const std::string& start : starts) {
+        memo->SetText(start);
+        for (int step = 0; step < 400; ++step) {
+            QTextDocument* document = editor()->document();
+            const int length = document->characterCount() - 1;
+            std::uniform_int_distribution<int> anywhere(0, length);
+            const int from = anywhere(random);
+            const int to = std::min(length, from + static_cast<int>(random() % 6));
+            QTextCursor cursor = editor()->textCursor();
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            editor()->setTextCursor(cursor);
+            textsSeen.clear();
+            const QString& piece = pieces[random() % std::size(pieces)];
+            switch (random() % 8) {
+                case 0:
+                    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+                    break;
+                case 1:
+                    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                    break;
+                case 2:
+                    QTest::keyClick(editor(), Qt::Key_Backspace);
+                    break;
+                case 3:
+                    QTest::keyClick(editor(), Qt::Key_Delete);
+                    break;
+                case 4:
+                    QApplication::clipboard()->setText(piece);
+                    QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+                    break;
+                case 5:
+                    TypeText(editor(), piece.left(piece[0].isHighSurrogate() ? 2 : 1));
+                    break;
+                default:
+                    cursor.insertText(piece);
+                    break;
+            }
+            ASSERT_EQ(memo->Text(), WholePane(editor())) << "step " << step;
+            ASSERT_EQ(AnsiToPaneText(memo->Text()),
+                      document->toRawText().replace(QChar(0x2029), QChar(u'\n')))
+                << "the pane shows what it keeps, step " << step;
+            ASSERT_LE(textsSeen.size(), 1u);
+            if (!textsSeen.empty()) {
+                ASSERT_EQ(textsSeen[0], memo->Text());
+            }
+        }
+    }
+}
+
+TEST_F(Memo, TypingAnUnkeptCharacterKeepsTheCursorAfterIt) {
+    memo->SetText("ab\r\ncd");
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(1);
+    editor()->setTextCursor(cursor);
+    TypeText(editor(), QString::fromUtf8("\xF0\x9F\x99\x82\xE6\x97\xA5"));
+    EXPECT_EQ(memo->Text(), "a??b\r\ncd");
+    EXPECT_EQ(editor()->document()->toRawText(), QString("a??b") + QChar(0x2029) + "cd");
+    EXPECT_EQ(editor()->textCursor().position(), 3);
+    QApplication::clipboard()->setText(QString("x") + QChar(0x2028) + "y");
+    QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text(), "a??x\r\nyb\r\ncd");
+    EXPECT_EQ(editor()->document()->blockCount(), 3) << "a line separator shows as a line break";
+    EXPECT_EQ(editor()->textCursor().position(), 6);
 }
 
 }  // namespace

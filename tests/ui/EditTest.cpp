@@ -2,6 +2,8 @@
 
 #include "tests/ui/MainWindowFixture.h"
 #include "document/Unit3.h"
+#include "platform/AnsiText.h"
+#include "tests/platform/GuiTestHelpers.h"
 
 namespace {
 
@@ -40,6 +42,27 @@ TEST_F(MainWindow, TypingStoresThePaneIntoTheSelectedEntry) {
     form1->Memo1->Editor()->moveCursor(QTextCursor::End);
     QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Return);
     EXPECT_EQ(Entries[1], NorthEntries()[1] + "\r\n");
+}
+
+TEST_F(MainWindow, ACharacterTheCodePageCannotHoldShowsAsItIsKept) {
+    Open(Fixture("north.tng"));
+    ClickCaption(1);
+    QPlainTextEdit* pane = form1->Memo1->Editor();
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(3);
+    pane->setTextCursor(cursor);
+    // U+65E5 and a character beyond U+FFFF, typed in the middle of the first line.
+    TypeText(pane, QString::fromUtf8("\xE6\x97\xA5\xF0\x9F\x99\x82"));
+    const std::string kept = NorthEntries()[1].substr(0, 3) + "??" + NorthEntries()[1].substr(3);
+    EXPECT_EQ(Entries[1], kept);
+    EXPECT_EQ(pane->document()->toRawText(), AnsiToPaneText(kept).replace(u'\n', QChar(0x2029)))
+        << "the pane shows the '?'";
+    EXPECT_EQ(pane->textCursor().position(), 5) << "the cursor stays after the typing";
+    Type("z");
+    EXPECT_EQ(Entries[1], kept + "z");
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PaneTextToAnsi(pane->document()->toRawText()), Entries[1]) << "undo shows the kept text";
 }
 
 TEST_F(MainWindow, ShowingAnEntryNeverChangesIt) {
