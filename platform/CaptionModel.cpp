@@ -12,8 +12,11 @@ int CaptionModel::rowCount(const QModelIndex& parent) const {
 QVariant CaptionModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     switch (role) {
-        case Qt::DisplayRole:
-            return AnsiToQString(captions_[static_cast<std::size_t>(index.row())]);
+        case Qt::DisplayRole: {
+            // Nothing past the widest row the list can have is ever seen.
+            const std::string& caption = captions_[static_cast<std::size_t>(index.row())];
+            return AnsiToQString(caption.substr(0, ShownCharacters));
+        }
         case Qt::SizeHintRole:
             return QSize(rowWidth_, rowHeight_);
         case Qt::ToolTipRole:

@@ -24,6 +24,10 @@ class CaptionModel : public QAbstractListModel {
     int rowHeight() const { return rowHeight_; }
     void setToolTip(const QString& toolTip) { toolTip_ = toolTip; }
 
+    // A caption shows at most this many characters, each at least a pixel wide: more than the
+    // widest row holds.
+    static constexpr std::size_t ShownCharacters = 32767;
+
   private:
     std::vector<std::string> captions_;
     int rowWidth_ = 0;

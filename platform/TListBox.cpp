@@ -90,11 +90,20 @@ void TListBox::SetItemHeight(int height) {
     view_->doItemsLayout();
 }
 
-int TListBox::TextWidth(const std::string& text) {
-    auto known = widths_.find(text);
+int TListBox::TextWidth(std::string_view text, std::string_view followedBy) {
+    if (followedBy != widthsFollowedBy_) {
+        widths_.clear();
+        widthsFollowedBy_ = followedBy;
+    }
+    const std::string_view measured = text.substr(0, MaximumTextWidth);
+    auto known = widths_.find(measured);
     if (known != widths_.end()) return known->second;
-    const int width = metrics_.horizontalAdvance(AnsiToQString(text));
-    widths_.emplace(text, width);
+    std::string shown;
+    shown.reserve(measured.size() + followedBy.size());
+    shown.append(measured).append(followedBy);
+    const int width =
+        std::clamp(metrics_.horizontalAdvance(AnsiToQString(shown)), 0, MaximumTextWidth);
+    widths_.emplace(measured, width);
     return width;
 }
 

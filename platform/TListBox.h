@@ -11,6 +11,7 @@
 #include <QListView>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/TControl.h"
@@ -33,8 +34,11 @@ class TListBox : public TControl {
     void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
 
-    // The width of `text` in pixels, drawn in the list's font; widths are kept per text.
-    int TextWidth(const std::string& text);
+    // The width in pixels of `text` followed by `followedBy`, drawn in the list's font; widths
+    // are kept per text. Only the first MaximumTextWidth characters are measured, and no width
+    // exceeds MaximumTextWidth: nothing past it can be seen (window coordinates are 16-bit).
+    int TextWidth(std::string_view text, std::string_view followedBy = {});
+    static constexpr int MaximumTextWidth = 32767;
     // The list scrolls sideways when `width` exceeds its visible width.
     void SetHorizontalExtent(int width);
     int HorizontalExtent() const;
@@ -72,7 +76,15 @@ class TListBox : public TControl {
     QString typedPrefix_;
     QElapsedTimer sinceLastTyped_;
     QFontMetrics metrics_;
-    std::unordered_map<std::string, int> widths_;
+    // Heterogeneous lookup: a caption is looked up without copying it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths_;
+    std::string widthsFollowedBy_;  // what the kept widths were measured with
 
   public:
     // The items; declared after items_, which it points into.

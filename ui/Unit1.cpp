@@ -177,7 +177,7 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
 void TForm1::FitHorizontalExtent() {
     int widest = 0;
     for (int i = 0; i < ListBox1->Items->Count(); ++i) {
-        widest = std::max(widest, ListBox1->TextWidth(ListBox1->Items->Get(i) + "x"));
+        widest = std::max(widest, ListBox1->TextWidth(ListBox1->Items->Get(i), "x"));
     }
     ListBox1->SetHorizontalExtent(widest);
 }

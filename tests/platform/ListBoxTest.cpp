@@ -237,6 +237,15 @@ TEST_F(ListBox, TextWidthIsTheFontsAdvance) {
     for (const char* text : {"NewThing AICreature", "x", "", "NewThing AICreature"}) {
         EXPECT_EQ(list->TextWidth(text), metrics.horizontalAdvance(QString::fromLatin1(text)));
     }
+    EXPECT_EQ(list->TextWidth("NewThing", " AICreature"),
+              metrics.horizontalAdvance(QString("NewThing AICreature")));
+    // A caption far wider than any row: measured on its start, never past the widest row.
+    const std::string endless(50'000'000, 'W');
+    EXPECT_EQ(list->TextWidth(endless, "x"), TListBox::MaximumTextWidth);
+    list->Items->Add(endless);
+    EXPECT_LE(list->View()->model()->index(0, 0).data().toString().size(),
+              TListBox::MaximumTextWidth);
+
     QFont larger = list->View()->font();
     larger.setPixelSize(30);
     list->View()->setFont(larger);
