@@ -23,6 +23,27 @@ std::string BenchFile(int megabytes) {
     return path;
 }
 
+namespace {
+
+template <typename Writer>
+std::string madeOnFirstUse(const std::string& path, int megabytes, Writer write) {
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(QUILLMERE_BENCH_DATA);
+        write(path, static_cast<std::size_t>(megabytes) * 1024 * 1024);
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string BenchLargeEntryFile(int megabytes) {
+    return madeOnFirstUse(dataPath(megabytes, "-entry.tng"), megabytes, WriteLargeEntryFileAt);
+}
+
+std::string BenchSingleLineFile(int megabytes) {
+    return madeOnFirstUse(dataPath(megabytes, "-line.tng"), megabytes, WriteSingleLineFileAt);
+}
+
 std::size_t BenchFileSize(int megabytes) {
     return static_cast<std::size_t>(std::filesystem::file_size(BenchFile(megabytes)));
 }

@@ -12,6 +12,11 @@ std::string BenchFile(int megabytes);
 // The file's size in bytes.
 std::size_t BenchFileSize(int megabytes);
 
+// A file holding one thing of about `megabytes` MiB (many lines), made on first use.
+std::string BenchLargeEntryFile(int megabytes);
+// A file that is one `NewThing` line of about `megabytes` MiB, made on first use.
+std::string BenchSingleLineFile(int megabytes);
+
 // A path for saving beside the generated files; nothing is written to it here.
 std::string BenchOutputPath(int megabytes);
 

@@ -356,3 +356,61 @@ void WriteThingFileAt(const std::string& path, std::size_t targetBytes) {
     }
     fs::rename(temporary, target);
 }
+
+namespace {
+
+// Writes `write(out)` to a temporary file beside `path`, then renames it into place.
+template <typename Writer>
+void writeFileAt(const std::string& path, Writer write) {
+    const std::string temporary = path + ".part";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot write " + temporary);
+    const bool written = write(out);
+    if (std::fclose(out) != 0 || !written) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot write " + temporary);
+    }
+    std::filesystem::rename(temporary, path);
+}
+
+bool put(std::FILE* out, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+}  // namespace
+
+void WriteLargeEntryFileAt(const std::string& path, std::size_t entryBytes) {
+    // Lines of 11 to 60 bytes, 33 on average with the line break; a counter now and then keeps
+    // them from being all alike.
+    constexpr std::array<std::string_view, 6> lines = {
+        "Player 1;", "ScriptName \"NULL\";", "ThingGameTime 3.000000;",
+        "Position 1043.781250,2011.410156,41.281250;",
+        "RHSetForward 0.000000,1.000000,0.000000;", "CreatureBrainDefinition \"BRAIN_NULL\";"};
+    writeFileAt(path, [&](std::FILE* out) {
+        bool ok = put(out, "Version 2;\r\n\r\nXXXSectionStart Big;\r\n\r\nNewThing Object;\r\n");
+        std::size_t written = 18;
+        std::string line;
+        for (std::size_t n = 0; ok && written < entryBytes; ++n) {
+            line.assign(lines[n % lines.size()]);
+            if (n % 7 == 0) line.append(" // ").append(std::to_string(n));
+            line.append("\r\n");
+            ok = put(out, line);
+            written += line.size();
+        }
+        return ok && put(out, "EndThing;\r\n\r\nXXXSectionEnd;\r\n\r\n");
+    });
+}
+
+void WriteSingleLineFileAt(const std::string& path, std::size_t lineBytes) {
+    writeFileAt(path, [&](std::FILE* out) {
+        bool ok = put(out, "NewThing Object;");
+        std::size_t written = 16;
+        std::string word;
+        for (std::size_t n = 0; ok && written < lineBytes; ++n) {
+            word.assign(" Word").append(std::to_string(n % 1000)).append(";");
+            ok = put(out, word);
+            written += word.size();
+        }
+        return ok;
+    });
+}

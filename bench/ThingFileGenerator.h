@@ -14,3 +14,10 @@ std::size_t WriteThingFile(std::FILE* out, std::size_t targetBytes);
 // Writes the thing file to `path` through a temporary file renamed into place, so a reader never
 // sees a half-written file.
 void WriteThingFileAt(const std::string& path, std::size_t targetBytes);
+
+// A file of one section holding one thing whose entry is about `entryBytes` bytes: the thing's
+// block, its lines repeated, 32 bytes a line on average.
+void WriteLargeEntryFileAt(const std::string& path, std::size_t entryBytes);
+
+// A file that is one `NewThing` line of about `lineBytes` bytes and nothing else.
+void WriteSingleLineFileAt(const std::string& path, std::size_t lineBytes);

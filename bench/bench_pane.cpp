@@ -1,0 +1,207 @@
+// The main window with one large entry, offscreen: clicking its caption, typing one character in
+// it, and opening a file that is one long line; each until the window is ready for input again.
+// `bench_pane --memory entry|line MB` instead opens the file, clicks its thing, types one
+// character and prints the process's memory beside the file's size.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "bench/BenchFiles.h"
+#include "platform/Responder.h"
+#include "platform/TApplication.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+class OpenFileResponder : public Responder {
+  public:
+    TMsgDlgBtn AskMessage(const MessageQuestion&) override { return mbNo; }
+    std::optional<std::string> AskFileName(const FileQuestion&) override { return path; }
+    std::string path;
+};
+
+OpenFileResponder responder;
+
+void settle() { QApplication::processEvents(); }
+
+void openFile(const std::string& path) {
+    responder.path = path;
+    static_cast<QAbstractButton*>(Form1->Button1->Widget())->click();
+    settle();
+}
+
+// A click of the mouse on caption k, as the user makes it.
+void clickCaption(int k) {
+    QListView* view = Form1->ListBox1->View();
+    view->scrollTo(view->model()->index(k, 0));
+    const QRect row = view->visualRect(view->model()->index(k, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(std::min(row.left() + 20, view->viewport()->width() / 2),
+                             row.center().y()));
+    settle();
+}
+
+// The index of the only thing entry of the generated file.
+int thingCaption() {
+    for (int k = 0; k < Form1->ListBox1->Items->Count(); ++k) {
+        if (Form1->ListBox1->Items->Get(k).rfind("NewThing", 0) == 0) return k;
+    }
+    return -1;
+}
+
+void typeCharacter(char character) {
+    QTest::keyClick(Form1->Memo1->Editor(), character);
+    settle();
+}
+
+// The cursor in the middle of the entry, scrolled into view.
+void placeCursorInTheMiddle() {
+    QPlainTextEdit* editor = Form1->Memo1->Editor();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(editor->document()->characterCount() / 2);
+    editor->setTextCursor(cursor);
+    editor->setFocus();
+    settle();
+}
+
+std::string fileFor(const benchmark::State& state, bool singleLine) {
+    const int megabytes = static_cast<int>(state.range(0));
+    return singleLine ? BenchSingleLineFile(megabytes) : BenchLargeEntryFile(megabytes);
+}
+
+void emptyWindow() {
+    Form1->Memo1->Clear();
+    Entries.clear();
+    Form1->ListBox1->Items->Clear();
+    Form1->Edit = EditState{};
+    settle();
+}
+
+bool opened(benchmark::State& state) {
+    if (thingCaption() < 0) {
+        state.SkipWithError("the file did not open");
+        return false;
+    }
+    return true;
+}
+
+void BM_Open(benchmark::State& state, bool singleLine) {
+    const std::string path = fileFor(state, singleLine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyWindow();
+        state.ResumeTiming();
+        openFile(path);
+    }
+    opened(state);
+    emptyWindow();
+}
+
+void BM_ClickCaption(benchmark::State& state, bool singleLine) {
+    openFile(fileFor(state, singleLine));
+    if (!opened(state)) return;
+    const int thing = thingCaption();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->Memo1->Clear();  // the next click shows the whole entry again
+        settle();
+        state.ResumeTiming();
+        clickCaption(thing);
+    }
+    if (Form1->Memo1->Text() != Entries[static_cast<std::size_t>(thing)]) {
+        state.SkipWithError("the pane does not show the entry");
+    }
+    emptyWindow();
+}
+
+void BM_TypeOneCharacter(benchmark::State& state, bool singleLine) {
+    openFile(fileFor(state, singleLine));
+    if (!opened(state)) return;
+    const int thing = thingCaption();
+    clickCaption(thing);
+    placeCursorInTheMiddle();
+    for (auto _ : state) typeCharacter('a');
+    if (Entries[static_cast<std::size_t>(thing)] != Form1->Memo1->Text() ||
+        Form1->Edit.Modified != 1) {
+        state.SkipWithError("the typing was not stored");
+    }
+    emptyWindow();
+}
+
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    }
+    return -1;
+}
+
+int measureMemory(const std::string& kind, int megabytes) {
+    const std::string path =
+        kind == "line" ? BenchSingleLineFile(megabytes) : BenchLargeEntryFile(megabytes);
+    const double fileKilobytes = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
+    const long before = statusKilobytes("VmRSS:");
+    openFile(path);
+    const long afterOpen = statusKilobytes("VmRSS:");
+    clickCaption(thingCaption());
+    placeCursorInTheMiddle();
+    typeCharacter('a');
+    const long shown = statusKilobytes("VmRSS:");
+    const long peak = statusKilobytes("VmHWM:");
+    std::printf("%s %d MB: file %.0f KiB; RSS empty window %ld KiB, after open %ld KiB (%.2fx file),"
+                " entry shown and typed in %ld KiB (%.2fx file; %.2fx above the empty window),"
+                " peak %ld KiB (%.2fx file)\n",
+                kind.c_str(), megabytes, fileKilobytes, before, afterOpen,
+                static_cast<double>(afterOpen) / fileKilobytes, shown,
+                static_cast<double>(shown) / fileKilobytes,
+                static_cast<double>(shown - before) / fileKilobytes, peak,
+                static_cast<double>(peak) / fileKilobytes);
+    return 0;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ClickCaption, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const bool memory = argc == 4 && std::strcmp(argv[1], "--memory") == 0;
+    if (!memory) {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    }
+    int applicationArguments = 1;
+    TApplication application(applicationArguments, argv);
+    Application->Initialize();
+    Application->SetTitle("Quillmere by Ozzerin");
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Form1->Show();
+    SetResponder(&responder);
+    settle();
+    int status = 0;
+    if (memory) {
+        status = measureMemory(argv[2], std::atoi(argv[3]));
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    SetResponder(nullptr);
+    Entries.clear();
+    return status;
+}
