@@ -10,6 +10,13 @@
 
 TMemo::TMemo(TControl* parent) : TControl(parent, new QPlainTextEdit()) {
     editor_ = static_cast<QPlainTextEdit*>(Widget());
+    // The pane lays a line out whole each time it changes; a very long line is laid out twice
+    // as fast without the shaping step, which Windows-1252 text does not need (no ligatures,
+    // no joining scripts; kerning still applies). Only this one attribute is set: the rest of
+    // the font still comes from the window.
+    QFont unshaped = editor_->font();
+    unshaped.setStyleStrategy(QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
+    editor_->setFont(unshaped);
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor_->setTabChangesFocus(true);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -213,4 +213,10 @@ TEST_F(Memo, TypingAnUnkeptCharacterKeepsTheCursorAfterIt) {
     EXPECT_EQ(editor()->textCursor().position(), 6);
 }
 
+TEST_F(Memo, ThePaneTakesTheWindowsFontUnshaped) {
+    form.SetFont({"DejaVu Sans"}, 17);
+    EXPECT_EQ(editor()->font().pixelSize(), 17);
+    EXPECT_TRUE(editor()->font().styleStrategy() & QFont::PreferNoShaping);
+}
+
 }  // namespace
