@@ -76,6 +76,22 @@ void BM_OpenInMainWindow(benchmark::State& state) {
     emptyWindow();
 }
 
+// Open again while the same file's document is open: the closed document is freed too.
+void BM_OpenOverOpenDocument(benchmark::State& state) {
+    responder.path = BenchFile(static_cast<int>(state.range(0)));
+    auto* openButton = static_cast<QAbstractButton*>(Form1->Button1->Widget());
+    openButton->click();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        openButton->click();
+        QApplication::processEvents();
+    }
+    if (Entries.empty() || responder.unexpectedQuestions != 0) {
+        state.SkipWithError("the file did not open");
+    }
+    emptyWindow();
+}
+
 // tngtool captions IN >/dev/null, start to exit.
 bool runCaptions(const std::string& path) {
     posix_spawn_file_actions_t actions;
@@ -130,7 +146,7 @@ void printRatios(const RatioReporter& reporter) {
         const auto captions =
             reporter.bestSeconds.find("BM_TngtoolCaptions/" + size + "/real_time");
         if (captions == reporter.bestSeconds.end()) continue;
-        std::printf("open in main window / tngtool captions, %s MB: %.2f (target <= 2)\n",
+        std::printf("open in main window / tngtool captions, %s MB: %.2f (target <= 1.3)\n",
                     size.c_str(), seconds / captions->second);
     }
 }
@@ -138,6 +154,7 @@ void printRatios(const RatioReporter& reporter) {
 }  // namespace
 
 BENCHMARK(BM_OpenInMainWindow)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenOverOpenDocument)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TngtoolCaptions)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -176,8 +176,13 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
 
 void TForm1::FitHorizontalExtent() {
     int widest = 0;
+    const std::string* previous = nullptr;
     for (int i = 0; i < ListBox1->Items->Count(); ++i) {
-        widest = std::max(widest, ListBox1->TextWidth(ListBox1->Items->Get(i), "x"));
+        // Neighbours often share a caption; comparing is cheaper than looking it up.
+        const std::string& caption = ListBox1->Items->Get(i);
+        if (previous != nullptr && caption == *previous) continue;
+        widest = std::max(widest, ListBox1->TextWidth(caption, "x"));
+        previous = &caption;
     }
     ListBox1->SetHorizontalExtent(widest);
 }
