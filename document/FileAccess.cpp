@@ -194,3 +194,5 @@ void WriteFile(const std::string& path, const std::function<void(FileSink&)>& wr
     }
     replaceFile(resolveLinks(path), write);
 }
+
+void UseUnnamedTemporaryFiles(bool) {}

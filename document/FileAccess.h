@@ -30,3 +30,7 @@ void ReadFileInChunks(const std::string& path,
 // links) is replaced atomically, keeping its permissions and owner: on failure it is left as it
 // was. What is not a regular file (a FIFO, a device) is written in place. Throws InOutError.
 void WriteFile(const std::string& path, const std::function<void(FileSink&)>& write);
+
+// Saving writes into an unnamed temporary file where the file system has them; tests turn this
+// off to exercise the named temporary file used elsewhere.
+void UseUnnamedTemporaryFiles(bool use);
