@@ -299,8 +299,7 @@ bool takeOwner(int fd, const struct stat& existing) {
         [[maybe_unused]] int groupKept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
     }
     struct stat now {};
-    return ::fstat(fd, &now) == 0 && now.st_uid == existing.st_uid &&
-           now.st_gid == existing.st_gid;
+    return ::fstat(fd, &now) == 0 && now.st_uid == existing.st_uid && now.st_gid == existing.st_gid;
 }
 
 std::vector<std::string> splitNames(const std::vector<char>& list) {
@@ -338,8 +337,9 @@ bool mayNotSet(int error) {
 void copyAttributes(const std::string& from, int to, mode_t mode) {
     std::vector<std::string> names = splitNames(readAttributeBytes(
         [&](char* list, std::size_t size) { return ::listxattr(from.c_str(), list, size); }));
-    for (const std::string& inherited : splitNames(readAttributeBytes(
-             [&](char* list, std::size_t size) { return ::flistxattr(to, list, size); }))) {
+    std::vector<std::string> inheritedNames = splitNames(readAttributeBytes(
+        [&](char* list, std::size_t size) { return ::flistxattr(to, list, size); }));
+    for (const std::string& inherited : inheritedNames) {
         if (std::find(names.begin(), names.end(), inherited) == names.end())
             ::fremovexattr(to, inherited.c_str());
     }

@@ -220,8 +220,7 @@ TEST_F(SaveFile, KeepsTheAccessControlListAndExtendedAttributes) {
     if (std::system(("setfacl -m u:nobody:rw '" + file + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "setfacl (package acl) is missing or the file system has no ACLs";
     const std::string note = "checked by the level designer";
-    bool userAttributes =
-        ::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) == 0;
+    bool userAttributes = ::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) == 0;
     const std::string acl = accessControlList(file);
     const mode_t mode = status(file).st_mode & 07777;  // the group bits are the ACL's mask: rw
     ASSERT_EQ(mode, 0660u);

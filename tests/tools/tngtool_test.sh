@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command-line contract of tngtool: outputs, exit codes and messages.
 set -u
-tool=$1
-fixtures=$2
+tool=$(realpath "$1")
+fixtures=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
 failures=0
 
 check() {  # check NAME EXPECTED ACTUAL
