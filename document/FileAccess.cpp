@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -302,28 +303,30 @@ bool takeOwner(int fd, const struct stat& existing) {
     return ::fstat(fd, &now) == 0 && now.st_uid == existing.st_uid && now.st_gid == existing.st_gid;
 }
 
-std::vector<std::string> splitNames(const std::vector<char>& list) {
-    std::vector<std::string> names;
-    for (std::size_t at = 0; at < list.size(); at += names.back().size() + 1)
-        names.emplace_back(list.data() + at);
-    return names;
-}
-
 // Reads a list or a value of extended attributes through `get`, growing the buffer as needed;
-// empty where the file system has none.
+// nothing where there is none (no such attribute, a file system without them).
 template <class Get>
-std::vector<char> readAttributeBytes(Get get) {
+std::optional<std::vector<char>> readAttributeBytes(Get get) {
     for (;;) {
         ssize_t size = get(nullptr, 0);
-        if (size <= 0) return {};
+        if (size < 0) return std::nullopt;
         std::vector<char> bytes(static_cast<std::size_t>(size));
         size = get(bytes.data(), bytes.size());
         if (size >= 0) {
             bytes.resize(static_cast<std::size_t>(size));
             return bytes;
         }
-        if (errno != ERANGE) return {};  // grew in between: ask again
+        if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew in between, ask again
     }
+}
+
+template <class List>
+std::vector<std::string> attributeNames(List list) {
+    std::vector<std::string> names;
+    std::vector<char> bytes = readAttributeBytes(list).value_or(std::vector<char>{});
+    for (std::size_t at = 0; at < bytes.size(); at += names.back().size() + 1)
+        names.emplace_back(bytes.data() + at);
+    return names;
 }
 
 bool mayNotSet(int error) {
@@ -335,20 +338,23 @@ bool mayNotSet(int error) {
 // and the rest, less what this user may not set. What the new file inherited from its folder
 // (a default ACL) and the old one lacks goes first.
 void copyAttributes(const std::string& from, int to, mode_t mode) {
-    std::vector<std::string> names = splitNames(readAttributeBytes(
-        [&](char* list, std::size_t size) { return ::listxattr(from.c_str(), list, size); }));
-    std::vector<std::string> inheritedNames = splitNames(readAttributeBytes(
-        [&](char* list, std::size_t size) { return ::flistxattr(to, list, size); }));
+    std::vector<std::string> names = attributeNames(
+        [&](char* list, std::size_t size) { return ::listxattr(from.c_str(), list, size); });
+    std::vector<std::string> inheritedNames =
+        attributeNames([&](char* list, std::size_t size) { return ::flistxattr(to, list, size); });
     for (const std::string& inherited : inheritedNames) {
         if (std::find(names.begin(), names.end(), inherited) == names.end())
             ::fremovexattr(to, inherited.c_str());
     }
     checkStatus(::fchmod(to, mode & 07777));
     for (const std::string& name : names) {
-        std::vector<char> value = readAttributeBytes([&](char* bytes, std::size_t size) {
-            return ::getxattr(from.c_str(), name.c_str(), bytes, size);
-        });
-        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && !mayNotSet(errno))
+        std::optional<std::vector<char>> value =
+            readAttributeBytes([&](char* bytes, std::size_t size) {
+                return ::getxattr(from.c_str(), name.c_str(), bytes, size);
+            });
+        if (!value) continue;  // gone meanwhile
+        if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0 &&
+            !mayNotSet(errno))
             throw InOutError::fromErrno(errno);
     }
 }
@@ -364,15 +370,16 @@ void syncFolder(const std::string& folder) {
     if (handle.get() >= 0) ::fsync(handle.get());  // the rename itself reaches the disk
 }
 
-// The file keeps its identity (inode, owner, links, ACL). The new size is reserved before the
-// old content is touched, so that a full disk fails first; only an error in the middle of the
-// write itself (a failing disk) can leave the file half written.
+// The file keeps its identity (inode, owner, links, ACL). The space the new content needs beyond
+// the old is reserved before the old content is touched, so that a full disk fails first; only
+// an error in the middle of the write itself (a failing disk) can leave the file half written.
 void writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write) {
     FileHandle file(openRegularFile(target, O_WRONLY));
     struct stat before {};
     checkStatus(::fstat(file.get(), &before));
-    if (size > 0) {
-        int reserved = ::posix_fallocate(file.get(), 0, static_cast<off_t>(size));
+    const off_t newSize = static_cast<off_t>(size);
+    if (newSize > before.st_size) {
+        int reserved = ::posix_fallocate(file.get(), before.st_size, newSize - before.st_size);
         if (reserved != 0) {
             struct stat now {};
             if (::fstat(file.get(), &now) == 0 && now.st_size != before.st_size) {
@@ -382,7 +389,7 @@ void writeInPlace(const std::string& target, std::uint64_t size, const FileWrite
         }
     }
     writeThrough(file.get(), write);
-    checkStatus(::ftruncate(file.get(), static_cast<off_t>(size)));
+    checkStatus(::ftruncate(file.get(), newSize));
     checkStatus(::fsync(file.get()));
     file.close();
 }
