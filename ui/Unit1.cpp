@@ -128,8 +128,9 @@ void TForm1::ConnectHandlers() {
     Memo1->OnChange = handler(&TForm1::Memo1Change);
     PopupMenu1->OnPopup = handler(&TForm1::PopupMenu1Popup);
     Deleteitem1->OnClick = handler(&TForm1::Deleteitem1Click);
-    OnDragFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames,
-                         bool& Accept) { FormDragFiles(Sender, FileNames, Accept); };
+    OnDragFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept) {
+        FormDragFiles(Sender, FileNames, Accept);
+    };
     OnDropFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames) {
         FormDropFiles(Sender, FileNames);
     };

@@ -150,7 +150,8 @@ TEST(Forms, FilesDroppedAnywhereOnTheWindowReachOnDropFiles) {
             }
             if (c.taken) {
                 EXPECT_EQ(result.action, Qt::CopyAction) << c.name << ": the source must stay";
-                EXPECT_EQ(dropped, (std::vector<std::vector<std::string>>{{"/maps/caf\xC3\xA9.tng"}}))
+                EXPECT_EQ(dropped,
+                          (std::vector<std::vector<std::string>>{{"/maps/caf\xC3\xA9.tng"}}))
                     << c.name;
             } else {
                 EXPECT_TRUE(dropped.empty()) << c.name;

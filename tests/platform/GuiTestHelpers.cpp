@@ -41,8 +41,7 @@ std::string AllBytes() {
     return bytes;
 }
 
-DragResult DragFiles(QWidget* target, const QList<QUrl>& urls, bool drop,
-                     Qt::DropActions offered) {
+DragResult DragFiles(QWidget* target, const QList<QUrl>& urls, bool drop, Qt::DropActions offered) {
     QMimeData data;
     data.setUrls(urls);
     // File managers also offer the paths as text, which a text widget would paste.

@@ -2,11 +2,11 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "document/Unit3.h"
 #include "platform/TApplication.h"
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/StartArguments.h"
-#include "document/Unit3.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ TEST_F(DropOnWindow, AThingFileOpensWhereverItIsDropped) {
         EXPECT_EQ(result.action, Qt::CopyAction) << c.name;
         EXPECT_EQ(Captions(), NorthCaptions) << c.name;
         EXPECT_EQ(form1->Memo1->Text(), "") << c.name;
-        EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (" + c.path.substr(c.path.rfind('/') + 1) + ")")
+        EXPECT_EQ(form1->Caption(),
+                  "Quillmere by Ozzerin (" + c.path.substr(c.path.rfind('/') + 1) + ")")
             << c.name;
     }
     EXPECT_TRUE(responder.log.empty());
@@ -118,7 +119,8 @@ TEST_F(DropOnWindow, AThingFileOpensWhereverItIsDropped) {
 TEST_F(DropOnWindow, OtherFilesAndSeveralFilesAreRefused) {
     const std::string text = TempPath("north.txt");
     WriteFile(text, ReadFile(Fixture("north.tng")));
-    const std::vector<std::string> refused[] = {{text}, {Fixture("north.tng"), Fixture("wide.tng")}};
+    const std::vector<std::string> refused[] = {{text},
+                                                {Fixture("north.tng"), Fixture("wide.tng")}};
     for (const auto& paths : refused) {
         EXPECT_FALSE(Drop(form1->Widget(), paths).accepted) << testing::PrintToString(paths);
         EXPECT_FALSE(Drop(form1->Memo1->Editor()->viewport(), paths).accepted);
