@@ -21,7 +21,7 @@ const std::string SaveQuestion =
     "The content of the file has been modified.\r\nDo you want to save the change?";
 const std::string DeleteRefusal = "You can't delete XXXSectionStart/End item from the list";
 
-// A name ending in ".tng", in any case, as the open dialog's filter matches it.
+// A name ending in ".tng", in any case, as the desktop's thing file type matches it.
 bool IsThingFileName(const std::string& path) {
     const std::string extension = ".tng";
     if (path.size() <= extension.size()) return false;
@@ -264,7 +264,7 @@ void TForm1::FormDragFiles(TObject* /*Sender*/, const std::vector<std::string>& 
 }
 
 void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& FileNames) {
-    OpenFile(FileNames.front());
+    if (FileNames.size() == 1) OpenFile(FileNames.front());
 }
 
 void TForm1::ShowEntry(int k) {
