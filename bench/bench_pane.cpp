@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,26 @@ void BM_TypeOneCharacter(benchmark::State& state, bool singleLine) {
     emptyWindow();
 }
 
+// The floor: a bare Qt plain-text editor showing the same file's text, none of our code.
+void BM_PlainEditorShows(benchmark::State& state, bool singleLine) {
+    QFile file(QString::fromStdString(fileFor(state, singleLine)));
+    file.open(QIODevice::ReadOnly);
+    const QString text = QString::fromLatin1(file.readAll()).replace("\r\n", "\n");
+    QPlainTextEdit editor;
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor.resize(313, 249);
+    editor.show();
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.clear();
+        settle();
+        state.ResumeTiming();
+        editor.setPlainText(text);
+        settle();
+    }
+}
+
 long statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -173,9 +194,11 @@ int measureMemory(const std::string& kind, int megabytes) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainEditorShows, entry, false)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Open, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_ClickCaption, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_PlainEditorShows, line, true)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_TypeOneCharacter, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
