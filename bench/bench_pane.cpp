@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/BenchFiles.h"
+#include "platform/AnsiText.h"
 #include "platform/Responder.h"
 #include "platform/TApplication.h"
 #include "ui/Unit1.h"
@@ -159,6 +160,26 @@ void BM_PlainEditorShows(benchmark::State& state, bool singleLine) {
     }
 }
 
+// The conversions at the Qt boundary, both ways, on the large entry's bytes.
+void BM_ConvertToPane(benchmark::State& state) {
+    openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
+    if (!opened(state)) return;
+    const std::string& entry = Entries[static_cast<std::size_t>(thingCaption())];
+    for (auto _ : state) benchmark::DoNotOptimize(AnsiToPaneText(entry));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));
+    emptyWindow();
+}
+
+void BM_ConvertFromPane(benchmark::State& state) {
+    openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
+    if (!opened(state)) return;
+    const std::string& entry = Entries[static_cast<std::size_t>(thingCaption())];
+    const QString shown = AnsiToPaneText(entry).replace(u'\n', QChar(0x2029));
+    for (auto _ : state) benchmark::DoNotOptimize(PaneTextToAnsi(shown));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));
+    emptyWindow();
+}
+
 long statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -193,6 +214,8 @@ int measureMemory(const std::string& kind, int megabytes) {
 
 }  // namespace
 
+BENCHMARK(BM_ConvertToPane)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFromPane)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainEditorShows, entry, false)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -43,33 +43,30 @@ char byteForCharacter(char16_t character) {
 // Plain bytes and characters are those that stand for themselves in Latin-1: 0x20-0x7F and
 // 0xA0-0xFF. Runs of them are copied sixteen (or eight) at a time; everything else goes through
 // the table one by one.
+//
+// copyPlainBytes widens the leading plain bytes of `bytes` into `out` and returns how many there
+// were; it looks only at whole blocks of 16 within `size`, and may write up to a block past the
+// count (the caller overwrites that). copyPlainCharacters does the same the other way, by 8.
 #if defined(__SSE2__)
-// The number of leading bytes of `bytes` (at most `size`, in whole blocks of 16) that are plain.
-std::size_t plainBytePrefix(const unsigned char* bytes, std::size_t size) {
+std::size_t copyPlainBytes(const unsigned char* bytes, std::size_t size, char16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
     const __m128i below = _mm_set1_epi8(0x1F);
     const __m128i highMask = _mm_set1_epi8(static_cast<char>(0xE0));
     const __m128i highControl = _mm_set1_epi8(static_cast<char>(0x80));
     std::size_t done = 0;
     for (; done + 16 <= size; done += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(block, zero));
         const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, below), block);
         const __m128i high = _mm_cmpeq_epi8(_mm_and_si128(block, highMask), highControl);
-        if (_mm_movemask_epi8(_mm_or_si128(control, high)) != 0) break;
+        const int special = _mm_movemask_epi8(_mm_or_si128(control, high));
+        if (special != 0) return done + static_cast<std::size_t>(__builtin_ctz(special));
     }
     return done;
 }
 
-void widenPlainBytes(const unsigned char* bytes, std::size_t size, char16_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    for (std::size_t i = 0; i < size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
-    }
-}
-
-// The number of leading characters (in whole blocks of 8) that are plain.
-std::size_t plainCharacterPrefix(const char16_t* text, std::size_t size) {
+std::size_t copyPlainCharacters(const char16_t* text, std::size_t size, char* out) {
     const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i lowest = _mm_set1_epi16(static_cast<short>(0x20 - 0x8000));
     const __m128i highest = _mm_set1_epi16(static_cast<short>(0xFF - 0x8000));
@@ -78,42 +75,32 @@ std::size_t plainCharacterPrefix(const char16_t* text, std::size_t size) {
     std::size_t done = 0;
     for (; done + 8 <= size; done += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(block, block));
         const __m128i biased = _mm_xor_si128(block, bias);  // unsigned order as signed
         const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(biased, lowest),
                                              _mm_cmpgt_epi16(biased, highest));
         const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(block, highMask), highControl);
-        if (_mm_movemask_epi8(_mm_or_si128(outside, high)) != 0) break;
+        const int special = _mm_movemask_epi8(_mm_or_si128(outside, high));
+        if (special != 0) return done + static_cast<std::size_t>(__builtin_ctz(special)) / 2;
     }
     return done;
-}
-
-void narrowPlainCharacters(const char16_t* text, std::size_t size, char* out) {
-    for (std::size_t i = 0; i < size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(block, block));
-    }
 }
 #else
-std::size_t plainBytePrefix(const unsigned char* bytes, std::size_t size) {
+std::size_t copyPlainBytes(const unsigned char* bytes, std::size_t size, char16_t* out) {
     std::size_t done = 0;
-    while (done < size && bytes[done] >= 0x20 && (bytes[done] & 0xE0) != 0x80) ++done;
-    return done;
-}
-
-void widenPlainBytes(const unsigned char* bytes, std::size_t size, char16_t* out) {
-    for (std::size_t i = 0; i < size; ++i) out[i] = bytes[i];
-}
-
-std::size_t plainCharacterPrefix(const char16_t* text, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size && text[done] >= 0x20 && text[done] <= 0xFF && (text[done] & 0xFFE0) != 0x80) {
-        ++done;
+    for (; done < size && bytes[done] >= 0x20 && (bytes[done] & 0xE0) != 0x80; ++done) {
+        out[done] = bytes[done];
     }
     return done;
 }
 
-void narrowPlainCharacters(const char16_t* text, std::size_t size, char* out) {
-    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(text[i]);
+std::size_t copyPlainCharacters(const char16_t* text, std::size_t size, char* out) {
+    std::size_t done = 0;
+    for (; done < size && text[done] >= 0x20 && text[done] <= 0xFF && (text[done] & 0xFFE0) != 0x80;
+         ++done) {
+        out[done] = static_cast<char>(text[done]);
+    }
+    return done;
 }
 #endif
 
@@ -127,12 +114,11 @@ QString toCharacters(const std::string& bytes, bool paneText) {
     std::size_t read = 0;
     std::size_t written = 0;
     while (read < size) {
-        const std::size_t plain = plainBytePrefix(in + read, size - read);
-        widenPlainBytes(in + read, plain, out + written);
+        const std::size_t plain = copyPlainBytes(in + read, size - read, out + written);
         read += plain;
         written += plain;
-        // One block with something to look at, byte by byte.
-        const std::size_t end = std::min(size, read + 16);
+        // The byte that ended the run, or the last few bytes, one by one.
+        const std::size_t end = size - read < 16 ? size : read + 1;
         while (read < end) {
             const unsigned char byte = in[read++];
             if (paneText && byte == '\r' && read < size && in[read] == '\n') {
@@ -167,11 +153,11 @@ std::string toBytes(const QString& text, bool paneText) {
         const std::size_t chunkEnd = std::min(size, read + Chunk);
         std::size_t written = 0;
         while (read < chunkEnd) {
-            const std::size_t plain = plainCharacterPrefix(in + read, chunkEnd - read);
-            narrowPlainCharacters(in + read, plain, buffer + written);
+            const std::size_t plain =
+                copyPlainCharacters(in + read, chunkEnd - read, buffer + written);
             read += plain;
             written += plain;
-            const std::size_t end = std::min(chunkEnd, read + 8);
+            const std::size_t end = chunkEnd - read < 8 ? chunkEnd : read + 1;
             while (read < end) {
                 const char16_t character = in[read++];
                 if (QChar::isHighSurrogate(character) && read < size &&

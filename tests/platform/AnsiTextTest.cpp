@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/AnsiText.h"
 #include "tests/platform/GuiTestHelpers.h"
 
@@ -50,6 +52,58 @@ TEST(AnsiText, PaneTextShowsLineBreaksAndKeepsLoneOnes) {
 
 TEST(AnsiText, FileNamesAreShownInTheCodePage) {
     EXPECT_EQ(FileNameToAnsi("caf\xC3\xA9.tng"), "caf\xE9.tng");
+}
+
+// Long texts go through the block-wise paths: each must agree with converting one byte or
+// character at a time, wherever the special ones fall.
+TEST(AnsiText, LongTextsConvertAsTheirPiecesDo) {
+    std::mt19937 random(7);
+    const char specials[] = {'\0', '\r', '\n', '\t', '\x80', '\x9F', '\x1F', '\xA0', '\xFF'};
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(1 + random() % 300, 'a');
+        for (char& byte : bytes) {
+            const unsigned draw = random() % 100;
+            byte = draw < 6 ? specials[random() % std::size(specials)]
+                            : static_cast<char>(0x20 + random() % 0x60);
+        }
+        QString oneByOne;
+        for (char byte : bytes) oneByOne += AnsiToQString(std::string(1, byte));
+        ASSERT_EQ(AnsiToQString(bytes), oneByOne) << round;
+        ASSERT_EQ(QStringToAnsi(oneByOne), bytes) << round;
+        const QString pane = AnsiToPaneText(bytes);
+        ASSERT_EQ(PaneTextToAnsi(pane), bytes) << round;
+        QString paneByHand;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                paneByHand += u'\n';
+                ++i;
+            } else {
+                paneByHand += AnsiToPaneText(std::string(1, bytes[i]));
+            }
+        }
+        ASSERT_EQ(pane, paneByHand) << round;
+    }
+    // Characters outside the code page and separators among long plain runs.
+    const QString odd[] = {QString::fromUtf8("\xE6\x97\xA5"), QString::fromUtf8("\xF0\x9F\x99\x82"),
+                           QString(QChar(0x2029)), QString(QChar(0x2028)), QString(QChar(0x0100)),
+                           QString(QChar(0x0080)), QString(QChar(0x20AC))};
+    const std::string oddBytes[] = {"?", "?", "\r\n", "\r\n", "?", "?", "\x80"};
+    for (int round = 0; round < 100; ++round) {
+        QString text;
+        std::string expected;
+        while (text.size() < 200) {
+            const std::size_t pick = random() % (std::size(odd) * 4);
+            if (pick < std::size(odd)) {
+                text += odd[pick];
+                expected += oddBytes[pick];
+            } else {
+                const int length = static_cast<int>(random() % 20);
+                text += QString(length, QChar(u'k'));
+                expected += std::string(static_cast<std::size_t>(length), 'k');
+            }
+        }
+        ASSERT_EQ(PaneTextToAnsi(text), expected) << round;
+    }
 }
 
 }  // namespace
