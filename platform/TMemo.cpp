@@ -1,6 +1,7 @@
 #include "platform/TMemo.h"
 
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -29,6 +30,35 @@ TMemo::TMemo(TControl* parent) : TControl(parent, new QPlainTextEdit()) {
                      [this] { PaneTextChanged(); });
 }
 
+namespace {
+
+// A line is laid out whole, and without a cache every later use of its layout (the cursor's
+// place, each paint) lays it out again: for lines this long the layout is kept.
+constexpr int LongLine = 4096;
+
+void keepLayoutsOfLongLines(QTextBlock block, const QTextBlock& last) {
+    for (; block.isValid(); block = block.next()) {
+        if (block.length() > LongLine) block.layout()->setCacheEnabled(true);
+        if (block == last) break;
+    }
+}
+
+// Whether `text` has a line (up to a CR LF) longer than LongLine characters.
+bool hasLongLine(const std::string& text) {
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    while ((at = text.find('\n', at)) != std::string::npos) {
+        if (at > 0 && text[at - 1] == '\r') {
+            if (at - lineStart > LongLine) return true;
+            lineStart = at + 1;
+        }
+        ++at;
+    }
+    return text.size() - lineStart > LongLine;
+}
+
+}  // namespace
+
 // While it lives, the editor's changes are the program's, not the user's edits.
 class ProgramChange {
   public:
@@ -52,8 +82,12 @@ std::size_t TMemo::ByteOffset(int position) const {
 // The text before `position` is unchanged, and so is the text after the added characters: both
 // are measured in the new document, whatever the old text's lengths were.
 void TMemo::PaneChanged(int position, int /*removed*/, int added) {
-    if (replacingAll_) return;
     QTextDocument* document = editor_->document();
+    if (replacingAll_) {
+        // Before the pane lays anything out.
+        if (newTextHasLongLine_) keepLayoutsOfLongLines(document->firstBlock(), document->lastBlock());
+        return;
+    }
     const int length = document->characterCount() - 1;  // without the closing separator
     const int start = std::clamp(position, 0, length);
     const int end = std::clamp(position + added, start, length);
@@ -65,6 +99,7 @@ void TMemo::PaneChanged(int position, int /*removed*/, int added) {
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     const QString addedText = cursor.selectedText();
+    keepLayoutsOfLongLines(document->findBlock(start), document->findBlock(end));
     if (prefix + suffix > bytes_.size()) {
         // Cannot happen while the pane holds only kept characters; read it whole.
         bytes_ = PaneTextToAnsi(document->toRawText());
@@ -126,6 +161,7 @@ void TMemo::SetText(const std::string& text) {
     {
         ProgramChange quietly(*this);
         replacingAll_ = true;
+        newTextHasLongLine_ = hasLongLine(text);
         editor_->setPlainText(AnsiToPaneText(text));
         replacingAll_ = false;
         bytes_ = text;
@@ -137,6 +173,7 @@ void TMemo::SetText(const std::string& text) {
 void TMemo::Clear() {
     ProgramChange quietly(*this);
     replacingAll_ = true;
+    newTextHasLongLine_ = false;
     editor_->clear();
     replacingAll_ = false;
     bytes_.clear();

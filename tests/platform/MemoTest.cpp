@@ -219,4 +219,15 @@ TEST_F(Memo, ThePaneTakesTheWindowsFontUnshaped) {
     EXPECT_TRUE(editor()->font().styleStrategy() & QFont::PreferNoShaping);
 }
 
+TEST_F(Memo, LongLinesKeepTheirLayout) {
+    memo->SetText("short\r\n" + std::string(20000, 'w') + "\r\nshort");
+    const QTextBlock first = editor()->document()->firstBlock();
+    EXPECT_FALSE(first.layout()->cacheEnabled());
+    EXPECT_TRUE(first.next().layout()->cacheEnabled());
+    QTextCursor cursor(editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString(5000, QChar(u'v')));
+    EXPECT_TRUE(editor()->document()->lastBlock().layout()->cacheEnabled()) << "grown by an edit";
+}
+
 }  // namespace
