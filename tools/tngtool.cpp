@@ -1,4 +1,5 @@
 // tngtool: the editor's reading, writing and searching of thing files, for scripts.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +9,8 @@
 #include "document/FindNext.h"
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
+#include "tools/Check.h"
+#include "tools/Map.h"
 
 namespace {
 
@@ -15,6 +18,8 @@ constexpr const char* Usage =
     "usage: tngtool normalize IN OUT\n"
     "       tngtool captions IN\n"
     "       tngtool find IN TEXT\n"
+    "       tngtool check FILE...\n"
+    "       tngtool map IN OUT.svg [--section NAME]\n"
     "       tngtool --help\n";
 
 constexpr const char* Help =
@@ -25,9 +30,27 @@ constexpr const char* Help =
     "  captions IN       print the caption of every entry of IN, one per line\n"
     "  find IN TEXT      print the index (from 0), a tab and the caption of every entry of IN\n"
     "                    that holds TEXT, letters A-Z compared without regard to case\n"
+    "  check FILE...     report what would break or surprise in each FILE, one finding a line:\n"
+    "                    FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT (LINE counts the\n"
+    "                    file's LF line ends from 1); a summary goes to standard error\n"
+    "    errors:   a thing outside any section; a section start inside an open section; a\n"
+    "              section end with none open; a section still open at the end of the file;\n"
+    "              a thing block that does not end with EndThing;; Start<Name>; and\n"
+    "              End<Name>; lines that do not pair up (an End without its Start, a Start\n"
+    "              never closed, crossed pairs)\n"
+    "    warnings: a UID value already on another thing (in any of the files given); a thing\n"
+    "              type that is not one of the thirteen of the Add NewThing window; a NUL\n"
+    "              byte (markers after it are not seen); a lone CR (dropped); a Ctrl-Z that\n"
+    "              ends the data before the end of the file; a line before the first marker\n"
+    "              other than the version line (dropped); a version line other than\n"
+    "              \"Version 2;\" or none; a line holding XXX that is not a marker line\n"
+    "  map IN OUT.svg    draw the things of IN that have PositionX and PositionY lines, seen\n"
+    "                    from above (x right, y up), shape and colour by type, into the SVG\n"
+    "                    picture OUT.svg; --section NAME draws only the things of that section\n"
     "\n"
+    "IN, FILE and OUT may be - for standard input or output.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written (the reason goes to\n"
-    "standard error), 2 on a wrong call.\n";
+    "standard error) or check found an error, 2 on a wrong call.\n";
 
 // Error texts are Windows-1252; the few accented letters they hold are Latin-1, so each byte
 // from 0xA0 up is one code point of the same value.
@@ -98,6 +121,21 @@ int run(int argc, char** argv) {
     if (argc == 4 && command == "normalize") return normalize(argv[2], argv[3]);
     if (argc == 3 && command == "captions") return printCaptions(argv[2]);
     if (argc == 4 && command == "find") return find(argv[2], argv[3]);
+    if (command == "check") {
+        // Files that begin with '-' (other than "-") follow "--"; before it they are options,
+        // and check has none.
+        std::vector<std::string> files(argv + 2, argv + argc);
+        bool endOfOptions = !files.empty() && files.front() == "--";
+        if (endOfOptions) files.erase(files.begin());
+        bool option = !endOfOptions && std::any_of(files.begin(), files.end(), [](const std::string& file) {
+            return file.size() > 1 && file.front() == '-';
+        });
+        if (!files.empty() && !option) return RunCheck(files, stdout, stderr);
+    }
+    if (command == "map") {
+        if (std::optional<MapArguments> map = ParseMapArguments({argv + 2, argv + argc}))
+            return RunMap(map->in, map->out, map->section, stderr);
+    }
     std::fputs(Usage, stderr);
     return 2;
 }

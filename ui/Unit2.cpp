@@ -3,16 +3,14 @@
 #include <algorithm>
 
 #include "document/Editing.h"
+#include "document/ThingTypes.h"
 #include "ui/Unit1.h"
 #include "document/Unit3.h"
 
 TForm2* Form2 = nullptr;
 
 const std::vector<std::string>& TForm2::ThingTypes() {
-    static const std::vector<std::string> types = {
-        "AICreature", "Building",        "Dead Creature", "Holy Site",     "Marker",
-        "Object",     "Physical Switch", "Sliding Block", "Sound Emitter", "Switch",
-        "Thing",      "TrackNode",       "Village"};
+    static const std::vector<std::string> types(ThingTypeNames.begin(), ThingTypeNames.end());
     return types;
 }
 
