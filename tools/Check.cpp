@@ -1,6 +1,7 @@
 #include "tools/Check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "document/Errors.h"
@@ -61,7 +62,14 @@ std::size_t endOfDataOffset(std::string_view start, std::string_view more) {
     return std::string_view::npos;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(text);
+    quoted.push_back('\'');
+    return quoted;
+}
 
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
 
@@ -89,7 +97,14 @@ std::string_view withoutLeadingZeros(std::string_view uid) {
 }  // namespace
 
 const UidRegistry::Place* UidRegistry::claim(std::string_view uid, Place place) {
-    auto [where, added] = places_.try_emplace(std::string(withoutLeadingZeros(uid)), place);
+    uid = withoutLeadingZeros(uid);
+    std::uint64_t number = 0;
+    auto [end, failure] = std::from_chars(uid.data(), uid.data() + uid.size(), number);
+    if (failure == std::errc() && end == uid.data() + uid.size()) {
+        auto [where, added] = numbered_.try_emplace(number, place);
+        return added ? nullptr : &where->second;
+    }
+    auto [where, added] = named_.try_emplace(std::string(uid), place);
     return added ? nullptr : &where->second;
 }
 
@@ -259,7 +274,7 @@ void ThingChecker::thingLine(std::string_view text) {
         case 'S': {
             GroupLine group = ClassifyGroupLine(trimmed);
             if (group.kind == GroupLineKind::EndThing) {
-                reportOpenGroups("is not closed before 'EndThing;' of " + atLine(lineNumber_));
+                reportOpenGroups(true);
                 ended = true;
             } else if (group.kind == GroupLineKind::Start) {
                 groupStart(group.name);
@@ -307,9 +322,12 @@ void ThingChecker::groupEnd(std::string_view name) {
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index - 1));
 }
 
-void ThingChecker::reportOpenGroups(const std::string& why) {
-    for (const Group& group : groups_)
+void ThingChecker::reportOpenGroups(bool atEndThing) {
+    for (const Group& group : groups_) {
+        std::string why = atEndThing ? "is not closed before 'EndThing;' of " + atLine(lineNumber_)
+                                     : "is never closed";
         report(group.line, true, quoted("Start" + std::string(groupName(group)) + ";") + " " + why);
+    }
     groups_.clear();
     groupNames_.clear();
 }
@@ -320,7 +338,7 @@ void ThingChecker::closeThing() {
         std::string where = thingLastLine_ == thingLine_ ? "" : " of " + atLine(thingLine_);
         report(thingLastLine_, true,
                "thing " + quoted(thingCaption_) + where + " does not end with 'EndThing;'");
-        reportOpenGroups("is never closed");
+        reportOpenGroups(false);
     }
     groups_.clear();
     groupNames_.clear();

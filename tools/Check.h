@@ -33,7 +33,9 @@ class UidRegistry {
     const Place* claim(std::string_view uid, Place place);
 
   private:
-    std::unordered_map<std::string, Place> places_;
+    // UIDs are mostly numbers that fit 64 bits: they are keyed as such, much faster than text.
+    std::unordered_map<std::uint64_t, Place> numbered_;
+    std::unordered_map<std::string, Place> named_;
 };
 
 // Checks one file fed in chunks, as the editor's reader takes it: LF or CR LF end a line, a lone
@@ -66,7 +68,7 @@ class ThingChecker {
     void thingLine(std::string_view text);
     void groupStart(std::string_view name);
     void groupEnd(std::string_view name);
-    void reportOpenGroups(const std::string& why);
+    void reportOpenGroups(bool atEndThing);
     void closeThing();
     void uidLine(std::string_view uid);
     void report(std::uint64_t line, bool error, std::string text);
