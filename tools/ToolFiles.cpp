@@ -58,6 +58,5 @@ void WriteOutput(const std::string& path, std::string_view bytes) {
 }
 
 void ReportFileError(std::FILE* err, const std::string& path, const InOutError& error) {
-    std::string shown = path == "-" ? "-" : path;
-    std::fprintf(err, "tngtool: %s: %s\n", shown.c_str(), DisplayText(error.what()).c_str());
+    std::fprintf(err, "tngtool: %s: %s\n", path.c_str(), DisplayText(error.what()).c_str());
 }

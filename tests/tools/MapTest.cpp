@@ -31,7 +31,7 @@ const std::string Level =
     "Version 2;\r\n"
     "XXXSectionStart North;\r\n"
     "NewThing Dead Creature;\r\nUID 7;\r\nStartCTCPhysicsStandard;\r\nPositionX -1.5;\r\n"
-    "PositionY 2e3;\r\nEndCTCPhysicsStandard;\r\nStartOwner;\r\nUID 9;\r\nEndOwner;\r\n"
+    "PositionY +2e3;\r\nEndCTCPhysicsStandard;\r\nStartOwner;\r\nUID 9;\r\nEndOwner;\r\n"
     "EndThing;\r\n"
     "NewThing Marker;\r\nPositionX 4;\r\nEndThing;\r\n"
     "XXXSectionEnd;\r\n"
