@@ -20,7 +20,11 @@ namespace {
 
 std::optional<double> numberOf(std::optional<std::string_view> text) {
     if (!text || text->empty()) return std::nullopt;
-    if (text->front() == '+') text->remove_prefix(1);  // from_chars takes only '-'
+    // from_chars takes a '-' but not a '+'.
+    if (text->front() == '+') {
+        text->remove_prefix(1);
+        if (text->empty() || text->front() == '-') return std::nullopt;
+    }
     double value = 0;
     auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (failure != std::errc() || end != text->data() + text->size() || !std::isfinite(value))
