@@ -250,7 +250,8 @@ void ThingChecker::thingMarker(std::string_view head) {
     if (!seenFirstLine_) report(lineNumber_, false, "no " + quoted(VersionLine) + " line");
     seenMarker_ = seenFirstLine_ = true;
     thingCaptionOf(head, thingCaption_);
-    if (!inSection_) report(lineNumber_, true, "thing " + quoted(thingCaption_) + " outside any section");
+    if (!inSection_)
+        report(lineNumber_, true, "thing " + quoted(thingCaption_) + " outside any section");
     std::string_view type = ThingTypeOf(head);
     if (type.empty()) {
         report(lineNumber_, false, "thing without a type");
@@ -355,7 +356,8 @@ void ThingChecker::uidLine(std::string_view uid) {
                             ? atLine(earlier->line)
                             : fileNames_[static_cast<std::size_t>(earlier->file)] + ":" +
                                   std::to_string(earlier->line);
-    report(lineNumber_, false, "UID " + std::string(uid) + " is also the UID of the thing at " + where);
+    report(lineNumber_, false,
+           "UID " + std::string(uid) + " is also the UID of the thing at " + where);
 }
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string text) {
@@ -413,7 +415,8 @@ int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* e
         sink.path = &paths[i];
         ThingChecker checker(static_cast<int>(i), paths, uids, sink);
         try {
-            ReadInputInChunks(paths[i], [&](std::string_view chunk) { return checker.feed(chunk); });
+            ReadInputInChunks(paths[i],
+                              [&](std::string_view chunk) { return checker.feed(chunk); });
         } catch (const InOutError& error) {
             ReportFileError(err, paths[i], error);
             unreadable = true;
@@ -427,4 +430,14 @@ int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* e
                  counted(sink.warnings, "warning", "warnings").c_str(),
                  counted(checked, "file", "files").c_str());
     return unreadable || sink.errors > 0 ? 1 : 0;
+}
+
+std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments) {
+    bool endOfOptions = !arguments.empty() && arguments.front() == "--";
+    if (endOfOptions) arguments.erase(arguments.begin());
+    bool option = std::any_of(arguments.begin(), arguments.end(), [](const std::string& file) {
+        return file.size() > 1 && file.front() == '-';
+    });
+    if (arguments.empty() || (option && !endOfOptions)) return std::nullopt;
+    return arguments;
 }

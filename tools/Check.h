@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,9 +83,9 @@ class ThingChecker {
 
     std::string pendingLine_;  // a line whose LF has not arrived yet
     std::string withoutCr_;
-    std::uint64_t lineNumber_ = 0;      // of the line being read
-    std::uint64_t lastDataLine_ = 0;    // the last non-empty line
-    bool ended_ = false;                // a Ctrl-Z ended the data
+    std::uint64_t lineNumber_ = 0;        // of the line being read
+    std::uint64_t lastDataLine_ = 0;      // the last non-empty line
+    bool ended_ = false;                  // a Ctrl-Z ended the data
     bool awaitingBytesAfterEnd_ = false;  // ... and nothing after it has been seen yet
 
     bool seenMarker_ = false;
@@ -108,3 +109,7 @@ class ThingChecker {
 // "FILE:LINE: error: TEXT" or "FILE:LINE: warning: TEXT", messages and the summary to `err`.
 // Returns 0 when no file has an error, 1 when one has or cannot be read.
 int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err);
+
+// The files of `check FILE...`: at least one; names that begin with '-' (but "-" itself) only
+// after "--", since check has no options. Nothing when the call is wrong.
+std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments);

@@ -131,7 +131,8 @@ std::string shapeElement(Shape shape, double r, const std::string& id) {
                    number(-r * 0.9, 2) + "\" width=\"" + number(r * 1.8, 2) + "\" height=\"" +
                    number(r * 1.8, 2) + "\"/>";
         case Shape::Diamond:
-            points = point(0, -r * 1.3) + point(r * 1.3, 0) + point(0, r * 1.3) + point(-r * 1.3, 0);
+            points =
+                point(0, -r * 1.3) + point(r * 1.3, 0) + point(0, r * 1.3) + point(-r * 1.3, 0);
             break;
         case Shape::TriangleUp:
             points = point(0, -r * 1.3) + point(r * 1.15, r * 0.75) + point(-r * 1.15, r * 0.75);
@@ -198,11 +199,12 @@ class MapPainter {
     std::string paint() {
         countTypes();
         out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-                number(Width, 0) + "\" height=\"" + number(Height, 0) + "\" viewBox=\"0 0 " +
-                number(Width, 0) + " " + number(Height, 0) +
-                "\" font-family=\"sans-serif\" font-size=\"13\">\n";
+        out_ +=
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+            number(Width, 0) + "\" height=\"" + number(Height, 0) + "\" viewBox=\"0 0 " +
+            number(Width, 0) + " " + number(Height, 0) +
+            "\" font-family=\"sans-serif\" font-size=\"13\">\n";
         out_ += "<title>" + XmlEscaped(heading_) + "</title>\n";
         out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
         out_ += "<text x=\"" + number(PlotLeft, 0) + "\" y=\"28\" font-size=\"16\">" +
@@ -240,7 +242,8 @@ class MapPainter {
                 ++unplaced_;
             }
         }
-        markSize_ = std::clamp(4.5 * std::sqrt(2000.0 / std::max<std::size_t>(drawn_, 1)), 1.3, 4.5);
+        markSize_ =
+            std::clamp(4.5 * std::sqrt(2000.0 / std::max<std::size_t>(drawn_, 1)), 1.3, 4.5);
     }
 
     void extendExtent(const MapThing& thing) {
@@ -257,7 +260,8 @@ class MapPainter {
     void defineMarks() {
         out_ += "<defs>\n";
         for (std::size_t style = 0; style < Styles.size(); ++style) {
-            out_ += shapeElement(Styles[style].shape, markSize_, "m" + std::to_string(style)) + "\n";
+            out_ +=
+                shapeElement(Styles[style].shape, markSize_, "m" + std::to_string(style)) + "\n";
             out_ += shapeElement(Styles[style].shape, 5, "k" + std::to_string(style)) + "\n";
         }
         out_ += "</defs>\n";
@@ -269,7 +273,8 @@ class MapPainter {
         double halfWidth = extent_.maxX / 2 - extent_.minX / 2;
         double halfHeight = extent_.maxY / 2 - extent_.minY / 2;
         double margin = std::max({halfWidth, halfHeight}) * 0.05;
-        if (margin == 0) margin = std::max({1.0, std::fabs(extent_.maxX), std::fabs(extent_.maxY)}) * 0.05;
+        if (margin == 0)
+            margin = std::max({1.0, std::fabs(extent_.maxX), std::fabs(extent_.maxY)}) * 0.05;
         halfWidth += margin;
         halfHeight += margin;
         centreX_ = extent_.minX / 2 + extent_.maxX / 2;
@@ -335,13 +340,15 @@ class MapPainter {
     void drawMarks() {
         for (std::size_t style : drawingOrder()) {
             out_ += "<g fill=\"" + std::string(Styles[style].colour) + "\">\n";
-            const std::string reference = "<use xlink:href=\"#m" + std::to_string(style) + "\" x=\"";
+            const std::string reference =
+                "<use xlink:href=\"#m" + std::to_string(style) + "\" x=\"";
             for (const MapThing& thing : things_) {
                 if (!thing.positioned || styleOf(thing.type) != style) continue;
                 out_ += reference + number(screenX(thing.x)) + "\" y=\"" +
                         number(screenY(thing.y)) + "\"><title>" +
                         XmlEscaped(DisplayText(thing.caption)) +
-                        (thing.uid.empty() ? ", no UID" : ", UID " + XmlEscaped(DisplayText(thing.uid))) +
+                        (thing.uid.empty() ? ", no UID"
+                                           : ", UID " + XmlEscaped(DisplayText(thing.uid))) +
                         "</title></use>\n";
             }
             out_ += "</g>\n";
@@ -359,7 +366,8 @@ class MapPainter {
             if (found == counts_.end()) continue;
             y += 22;
             const TypeCount& count = found->second;
-            std::string name = style == OtherStyle ? "other types" : std::string(ThingTypeNames[style]);
+            std::string name =
+                style == OtherStyle ? "other types" : std::string(ThingTypeNames[style]);
             if (count.unplaced > 0) name += " (" + std::to_string(count.unplaced) + " unplaced)";
             out_ += "<use xlink:href=\"#k" + std::to_string(style) + "\" x=\"" +
                     number(LegendLeft + 8) + "\" y=\"" + number(y - 4) + "\" fill=\"" +
@@ -406,8 +414,7 @@ bool namesSection(const std::string& name, const std::string& wanted) {
 }  // namespace
 
 std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
-                                    const std::optional<std::string>& section,
-                                    bool& sectionFound) {
+                                    const std::optional<std::string>& section, bool& sectionFound) {
     std::vector<int> sectionEntries;
     std::vector<std::string> names = ListSections(entries, captions, sectionEntries);
     sectionFound = !section;

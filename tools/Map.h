@@ -9,9 +9,9 @@
 #include "document/Unit3.h"
 
 struct MapThing {
-    std::string type;     // as in its `NewThing <type>;` line
-    std::string caption;  // as the editor lists it
-    std::string uid;      // empty when it has no `UID` line
+    std::string type;         // as in its `NewThing <type>;` line
+    std::string caption;      // as the editor lists it
+    std::string uid;          // empty when it has no `UID` line
     bool positioned = false;  // it has both a `PositionX` and a `PositionY` line
     double x = 0;
     double y = 0;
@@ -20,8 +20,7 @@ struct MapThing {
 // The things of the document, or only those of the sections named `section` (raw or as UTF-8)
 // when it is given. Nothing when no section has that name: `sectionFound` tells.
 std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
-                                    const std::optional<std::string>& section,
-                                    bool& sectionFound);
+                                    const std::optional<std::string>& section, bool& sectionFound);
 
 // The SVG picture: one mark per positioned thing (x right, y up, one scale for both), its shape
 // and colour by type, with a legend, axes and the bounding box of the positions. `heading` is

@@ -1,5 +1,4 @@
 // tngtool: the editor's reading, writing and searching of thing files, for scripts.
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -122,15 +121,9 @@ int run(int argc, char** argv) {
     if (argc == 3 && command == "captions") return printCaptions(argv[2]);
     if (argc == 4 && command == "find") return find(argv[2], argv[3]);
     if (command == "check") {
-        // Files that begin with '-' (other than "-") follow "--"; before it they are options,
-        // and check has none.
-        std::vector<std::string> files(argv + 2, argv + argc);
-        bool endOfOptions = !files.empty() && files.front() == "--";
-        if (endOfOptions) files.erase(files.begin());
-        bool option = !endOfOptions && std::any_of(files.begin(), files.end(), [](const std::string& file) {
-            return file.size() > 1 && file.front() == '-';
-        });
-        if (!files.empty() && !option) return RunCheck(files, stdout, stderr);
+        if (std::optional<std::vector<std::string>> files =
+                ParseCheckArguments({argv + 2, argv + argc}))
+            return RunCheck(*files, stdout, stderr);
     }
     if (command == "map") {
         if (std::optional<MapArguments> map = ParseMapArguments({argv + 2, argv + argc}))

@@ -92,8 +92,8 @@ TEST_P(CheckFindings, ReportsExactlyThePlantedFault) {
 INSTANTIATE_TEST_SUITE_P(
     Check, CheckFindings,
     testing::Values(
-        CheckCase{"Clean", inSection(Thing + "\r\n" + "NewThing Marker;\r\nUID 2;\r\nEndThing;\r\n"),
-                  {}},
+        CheckCase{
+            "Clean", inSection(Thing + "\r\n" + "NewThing Marker;\r\nUID 2;\r\nEndThing;\r\n"), {}},
         CheckCase{"ThingOutsideAnySection",
                   "Version 2;\r\n" + Thing,
                   {{2, Error, "'NewThing Object' outside any section"}}},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{8, Warning, "UID 001 is also the UID of the thing at line 5"}}},
         CheckCase{"UidInsideAGroupIsAnotherThings",
                   inSection(Thing + "NewThing Marker;\r\nUID 2;\r\nStartOwner;\r\nUID 1;\r\n"
-                            "EndOwner;\r\nEndThing;\r\n"),
+                                    "EndOwner;\r\nEndThing;\r\n"),
                   {}},
         CheckCase{"UnknownThingType",
                   inSection("NewThing Dragon;\r\nEndThing;\r\n"),
@@ -204,9 +204,18 @@ TEST(Check, GeneratedLevelIsClean) {
 // Every line holding `NewThing Q;` gets the unknown-type warning at its line: they must be the
 // lines where the reader opens thing entries, whatever the bytes and however they are chunked.
 TEST(Check, LineNumbersAgreeWithTheReader) {
-    const std::vector<std::string> pieces = {
-        "NewThing Q;", "XXXSectionStart A;", "XXXSectionEnd;", "EndThing;", "x", "\r", "\n",
-        "\r\n",        "\0"s,                 "\x1A",           " ",         "UID 1;"};
+    const std::vector<std::string> pieces = {"NewThing Q;",
+                                             "XXXSectionStart A;",
+                                             "XXXSectionEnd;",
+                                             "EndThing;",
+                                             "x",
+                                             "\r",
+                                             "\n",
+                                             "\r\n",
+                                             "\0"s,
+                                             "\x1A",
+                                             " ",
+                                             "UID 1;"};
     std::mt19937 random(7);
     for (int round = 0; round < 400; ++round) {
         std::string bytes;
