@@ -323,11 +323,16 @@ void ThingChecker::groupEnd(std::string_view name) {
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index - 1));
 }
 
+// Reported where the group should have been closed, at `EndThing;` or at the block's last line.
 void ThingChecker::reportOpenGroups(bool atEndThing) {
     for (const Group& group : groups_) {
-        std::string why = atEndThing ? "is not closed before 'EndThing;' of " + atLine(lineNumber_)
-                                     : "is never closed";
-        report(group.line, true, quoted("Start" + std::string(groupName(group)) + ";") + " " + why);
+        std::string start = quoted("Start" + std::string(groupName(group)) + ";");
+        if (atEndThing) {
+            report(lineNumber_, true,
+                   start + " of " + atLine(group.line) + " is not closed before 'EndThing;'");
+        } else {
+            report(thingLastLine_, true, start + " of " + atLine(group.line) + " is never closed");
+        }
     }
     groups_.clear();
     groupNames_.clear();
@@ -341,10 +346,7 @@ void ThingChecker::closeThing() {
                "thing " + quoted(thingCaption_) + where + " does not end with 'EndThing;'");
         reportOpenGroups(false);
     }
-    groups_.clear();
-    groupNames_.clear();
     inThing_ = false;
-    flushThingFindings();
 }
 
 void ThingChecker::uidLine(std::string_view uid) {
@@ -361,19 +363,7 @@ void ThingChecker::uidLine(std::string_view uid) {
 }
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string text) {
-    Finding finding{line, error, std::move(text)};
-    if (inThing_) {
-        thingFindings_.push_back(std::move(finding));
-    } else {
-        sink_.report(finding);
-    }
-}
-
-void ThingChecker::flushThingFindings() {
-    std::stable_sort(thingFindings_.begin(), thingFindings_.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
-    for (const Finding& finding : thingFindings_) sink_.report(finding);
-    thingFindings_.clear();
+    sink_.report(Finding{line, error, std::move(text)});
 }
 
 std::string_view ThingChecker::groupName(const Group& group) const {

@@ -41,8 +41,8 @@ class UidRegistry {
 
 // Checks one file fed in chunks, as the editor's reader takes it: LF or CR LF end a line, a lone
 // CR is dropped, empty lines are skipped, a Ctrl-Z at the start of a line ends the data, and
-// markers are looked for before a line's first NUL. Findings of a thing block are reported when
-// the block ends, in line order.
+// markers are looked for before a line's first NUL. Findings are reported as they are made, in
+// line order.
 class ThingChecker {
   public:
     // `fileNames` names the files of the check by index, for findings that point at another file.
@@ -73,7 +73,6 @@ class ThingChecker {
     void closeThing();
     void uidLine(std::string_view uid);
     void report(std::uint64_t line, bool error, std::string text);
-    void flushThingFindings();
     std::string_view groupName(const Group& group) const;
 
     int file_;
@@ -102,7 +101,6 @@ class ThingChecker {
     std::string thingCaption_;
     std::vector<Group> groups_;
     std::string groupNames_;
-    std::vector<Finding> thingFindings_;
 };
 
 // Runs the check over `paths` ("-" reads standard input): findings to `out` as

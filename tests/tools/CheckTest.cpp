@@ -117,11 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{5, Error, "'EndCTCEditor;' without 'StartCTCEditor;'"}}},
         CheckCase{"StartClosedByEndThing",
                   inSection("NewThing Object;\r\nStartCTCEditor;\r\nEndThing;\r\n"),
-                  {{5, Error, "'StartCTCEditor;' is not closed before 'EndThing;' of line 6"}}},
+                  {{6, Error, "'StartCTCEditor;' of line 5 is not closed before 'EndThing;'"}}},
         CheckCase{"StartNeverClosed",
                   inSection("NewThing Object;\r\nStartCTCEditor;\r\n"),
                   {{5, Error, "does not end with 'EndThing;'"},
-                   {5, Error, "'StartCTCEditor;' is never closed"}}},
+                   {5, Error, "'StartCTCEditor;' of line 5 is never closed"}}},
         CheckCase{"CrossedPairs",
                   inSection("NewThing Object;\r\nStartA;\r\nStartB;\r\nEndA;\r\nEndB;\r\n"
                             "EndThing;\r\n"),
