@@ -1,6 +1,7 @@
 #include "tools/Check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -379,10 +380,14 @@ class PrintingSink : public FindingSink {
         std::string line = *path + ":" + std::to_string(finding.line) +
                            (finding.error ? ": error: " : ": warning: ") +
                            DisplayText(finding.text) + "\n";
-        std::fwrite(line.data(), 1, line.size(), out_);
+        if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
+            failed = true;
+            throw InOutError::fromErrno(errno);
+        }
         ++(finding.error ? errors : warnings);
     }
     const std::string* path = nullptr;
+    bool failed = false;  // writing a finding failed
     std::size_t errors = 0;
     std::size_t warnings = 0;
 
@@ -396,11 +401,14 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err) {
+namespace {
+
+// Checks every file; returns whether all could be read. Throws InOutError when the findings
+// cannot be written.
+bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::size_t& checked,
+                std::FILE* err) {
     UidRegistry uids;
-    PrintingSink sink(out);
-    bool unreadable = false;
-    std::size_t checked = 0;
+    bool readable = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         sink.path = &paths[i];
         ThingChecker checker(static_cast<int>(i), paths, uids, sink);
@@ -408,18 +416,35 @@ int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* e
             ReadInputInChunks(paths[i],
                               [&](std::string_view chunk) { return checker.feed(chunk); });
         } catch (const InOutError& error) {
-            ReportFileError(err, paths[i], error);
-            unreadable = true;
+            if (sink.failed) throw;
+            ReportFileError(err, InputName(paths[i]), error);
+            readable = false;
             continue;
         }
         checker.finish();
         ++checked;
     }
-    std::fflush(out);
+    return readable;
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err) {
+    PrintingSink sink(out);
+    std::size_t checked = 0;
+    bool readable = false;
+    try {
+        readable = checkFiles(paths, sink, checked, err);
+        if (std::fflush(out) != 0) throw InOutError::fromErrno(errno);
+    } catch (const InOutError& error) {
+        // Only the output fails outside the reading: a reader that went away ends the check.
+        ReportFileError(err, "standard output", error);
+        return 1;
+    }
     std::fprintf(err, "%s, %s in %s\n", counted(sink.errors, "error", "errors").c_str(),
                  counted(sink.warnings, "warning", "warnings").c_str(),
                  counted(checked, "file", "files").c_str());
-    return unreadable || sink.errors > 0 ? 1 : 0;
+    return readable && sink.errors == 0 ? 0 : 1;
 }
 
 std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments) {

@@ -455,7 +455,7 @@ int RunMap(const std::string& in, const std::string& out, const std::optional<st
             LoadThingFile(in, entries, captions);
         }
     } catch (const InOutError& error) {
-        ReportFileError(err, in, error);
+        ReportFileError(err, InputName(in), error);
         return 1;
     }
     bool sectionFound = false;
@@ -469,7 +469,7 @@ int RunMap(const std::string& in, const std::string& out, const std::optional<st
     try {
         WriteOutput(out, MapSvg(things, DisplayArgument(heading)));
     } catch (const InOutError& error) {
-        ReportFileError(err, out, error);
+        ReportFileError(err, OutputName(out), error);
         return 1;
     }
     return 0;

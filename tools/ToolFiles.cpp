@@ -57,6 +57,10 @@ void WriteOutput(const std::string& path, std::string_view bytes) {
     sink.flush();
 }
 
-void ReportFileError(std::FILE* err, const std::string& path, const InOutError& error) {
-    std::fprintf(err, "tngtool: %s: %s\n", path.c_str(), DisplayText(error.what()).c_str());
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+std::string OutputName(const std::string& path) { return path == "-" ? "standard output" : path; }
+
+void ReportFileError(std::FILE* err, const std::string& name, const InOutError& error) {
+    std::fprintf(err, "tngtool: %s: %s\n", name.c_str(), DisplayText(error.what()).c_str());
 }

@@ -21,5 +21,9 @@ std::string ReadInput(const std::string& path);
 // InOutError.
 void WriteOutput(const std::string& path, std::string_view bytes);
 
-// "tngtool: PATH: text" on `err`, the error's Windows-1252 text shown in UTF-8.
-void ReportFileError(std::FILE* err, const std::string& path, const InOutError& error);
+// How messages name a file: "-" reads "standard input" or "standard output".
+std::string InputName(const std::string& path);
+std::string OutputName(const std::string& path);
+
+// "tngtool: NAME: text" on `err`, the error's Windows-1252 text shown in UTF-8.
+void ReportFileError(std::FILE* err, const std::string& name, const InOutError& error);
