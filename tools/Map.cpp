@@ -379,7 +379,7 @@ class MapPainter {
         }
         y += 34;
         out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y) + "\">" +
-                std::to_string(drawn_) + " things drawn</text>\n";
+                std::to_string(drawn_) + (drawn_ == 1 ? " thing" : " things") + " drawn</text>\n";
         out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 20) + "\">" +
                 std::to_string(unplaced_) + " without PositionX and PositionY, not drawn</text>\n";
         if (drawn_ > 0) {

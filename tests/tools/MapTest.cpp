@@ -102,7 +102,7 @@ TEST(Map, CountsThingsWithoutPositionButDrawsOnlyTheOthers) {
     unplaced.positioned = false;
     std::string svg = MapSvg({placed(1, 1), unplaced, unplaced}, "level");
     EXPECT_EQ(markPlaces(svg).size(), 1u);
-    EXPECT_NE(svg.find("1 things drawn"), std::string::npos);
+    EXPECT_NE(svg.find("1 thing drawn"), std::string::npos);
     EXPECT_NE(svg.find("2 without PositionX and PositionY"), std::string::npos);
     EXPECT_NE(svg.find("Object (2 unplaced)"), std::string::npos);
 }
