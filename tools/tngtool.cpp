@@ -34,7 +34,7 @@ constexpr const char* Help =
     "                    file's LF line ends from 1); a summary goes to standard error\n"
     "    errors:   a thing outside any section; a section start inside an open section; a\n"
     "              section end with none open; a section still open at the end of the file;\n"
-    "              a thing block that does not end with EndThing;; Start<Name>; and\n"
+    "              a thing block that does not end with \"EndThing;\"; Start<Name>; and\n"
     "              End<Name>; lines that do not pair up (an End without its Start, a Start\n"
     "              never closed, crossed pairs)\n"
     "    warnings: a UID value already on another thing (in any of the files given); a thing\n"
@@ -47,7 +47,7 @@ constexpr const char* Help =
     "                    from above (x right, y up), shape and colour by type, into the SVG\n"
     "                    picture OUT.svg; --section NAME draws only the things of that section\n"
     "\n"
-    "IN, FILE and OUT may be - for standard input or output.\n"
+    "check and map take - for standard input (FILE, IN) or standard output (OUT.svg).\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written (the reason goes to\n"
     "standard error) or check found an error, 2 on a wrong call.\n";
 
