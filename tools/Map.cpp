@@ -1,5 +1,7 @@
 #include "tools/Map.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -450,7 +452,7 @@ int RunMap(const std::string& in, const std::string& out, const std::optional<st
     VectorCaptionList captions;
     try {
         if (in == "-") {
-            ReadThingBytes(ReadInput(in), entries, captions);
+            LoadThingStream(STDIN_FILENO, entries, captions);
         } else {
             LoadThingFile(in, entries, captions);
         }

@@ -14,9 +14,6 @@ class InOutError;
 void ReadInputInChunks(const std::string& path,
                        const std::function<bool(std::string_view)>& consume);
 
-// The whole of `path` ("-": standard input). Throws InOutError.
-std::string ReadInput(const std::string& path);
-
 // Writes `bytes` to `path` ("-": standard output); a file is replaced atomically. Throws
 // InOutError.
 void WriteOutput(const std::string& path, std::string_view bytes);

@@ -60,6 +60,18 @@ mkdir "$work/-odd"
 "$tool" check -- "$work/-odd" >/dev/null 2>"$work/err"
 check "after -- a name is a file" 1 $?
 
+mkfifo "$work/fifo"
+message=$("$tool" check "$work/fifo" 2>&1 >/dev/null)
+check "a FIFO by name is refused" "1 tngtool: $work/fifo: Accès au fichier refusé
+0 errors, 0 warnings in 0 files" "$? $message"
+
+# A reader that goes away ends the check with an error on standard output.
+{ printf 'Version 2;\r\n'; for ((i = 0; i < 20000; i++)); do printf 'a\rb\n'; done; } >"$work/many.tng"
+"$tool" check "$work/many.tng" 2>"$work/err" | head -n 1 >/dev/null
+check "closed output exit" 1 "${PIPESTATUS[0]}"
+grep -q "^tngtool: standard output: " "$work/err"
+check "closed output message" 0 $?
+
 # --- map
 "$tool" map "$level" "$work/level.svg"
 check "map exit" 0 $?
