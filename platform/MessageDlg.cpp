@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/PlatformTexts.h"
 #include "platform/Responder.h"
 
 namespace {
@@ -14,8 +15,6 @@ MessageIcon iconFor(TMsgDlgType type) {
             return MessageIcon::Information;
         case mtError:
             return MessageIcon::Stop;
-        case mtWarning:
-            return MessageIcon::Warning;
     }
     return MessageIcon::Information;
 }
@@ -31,8 +30,6 @@ TMsgDlgBtn firstOf(const TMsgDlgButtons& buttons, std::initializer_list<TMsgDlgB
     return buttons.empty() ? mbOK : buttons.front();
 }
 
-}  // namespace
-
 TModalResult ModalResultFor(TMsgDlgBtn button) {
     switch (button) {
         case mbYes:
@@ -47,25 +44,24 @@ TModalResult ModalResultFor(TMsgDlgBtn button) {
     return mrNone;
 }
 
-std::string MessageCaption(TMsgDlgType type) {
+const char* captionFor(TMsgDlgType type) {
     switch (type) {
         case mtConfirmation:
-            return "Confirmation";
+            return PlatformText::Confirmation;
         case mtInformation:
-            return "Information";
+            return PlatformText::Information;
         case mtError:
-            return "Erreur";
-        case mtWarning:
-            return "Avertissement";
+            return PlatformText::Error;
     }
     return "";
 }
 
-int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
-               int /*helpContext*/) {
+}  // namespace
+
+int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons) {
     MessageQuestion question;
     question.text = text;
-    question.caption = MessageCaption(type);
+    question.caption = captionFor(type);
     question.icon = iconFor(type);
     question.buttons = buttons;
     question.defaultButton = firstOf(buttons, {mbOK, mbYes});

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <map>
 
+#include "document/PlatformTexts.h"
 #include "platform/AnsiText.h"
 
 namespace {
@@ -17,8 +18,6 @@ QMessageBox::Icon qtIcon(MessageIcon icon) {
             return QMessageBox::Question;
         case MessageIcon::Information:
             return QMessageBox::Information;
-        case MessageIcon::Warning:
-            return QMessageBox::Warning;
         case MessageIcon::Stop:
             return QMessageBox::Critical;
     }
@@ -46,21 +45,21 @@ QString messageText(const std::string& text) {
     return shown;
 }
 
-}  // namespace
-
-const char* ButtonText(TMsgDlgBtn button) {
+const char* buttonText(TMsgDlgBtn button) {
     switch (button) {
         case mbYes:
-            return "&Oui";
+            return PlatformText::Yes;
         case mbNo:
-            return "&Non";
+            return PlatformText::No;
         case mbOK:
-            return "OK";
+            return PlatformText::Ok;
         case mbCancel:
-            return "Annuler";
+            return PlatformText::Cancel;
     }
     return "";
 }
+
+}  // namespace
 
 QStringList QtNameFilters(const std::string& filter) {
     const QStringList parts = AnsiToQString(filter).split(u'|');
@@ -82,7 +81,7 @@ TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
     box.setIcon(qtIcon(question.icon));
     std::map<QAbstractButton*, TMsgDlgBtn> answers;
     for (TMsgDlgBtn button : question.buttons) {
-        QPushButton* shown = box.addButton(QString::fromLatin1(ButtonText(button)), qtRole(button));
+        QPushButton* shown = box.addButton(AnsiToQString(buttonText(button)), qtRole(button));
         answers[shown] = button;
         if (button == question.defaultButton) box.setDefaultButton(shown);
         if (button == question.escapeButton) box.setEscapeButton(shown);
@@ -95,7 +94,7 @@ TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
 std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question) {
     const bool saving = question.kind == FileDialogKind::Save;
     QFileDialog dialog(QApplication::activeWindow(),
-                       saving ? QStringLiteral("Enregistrer sous") : QStringLiteral("Ouvrir"));
+                       AnsiToQString(saving ? PlatformText::SaveTitle : PlatformText::OpenTitle));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // AnyFile lets the open dialog accept the name of a file that does not exist.

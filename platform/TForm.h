@@ -6,7 +6,7 @@
 
 #include "platform/TControl.h"
 
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseAction { caNone, caHide };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 class TForm : public TControl {
@@ -19,8 +19,6 @@ class TForm : public TControl {
     // Window position (of its frame) and size of the area inside the frame.
     void SetPosition(int left, int top);
     void SetClientSize(int width, int height);
-    int ClientWidth() const;
-    int ClientHeight() const;
     // Single fixed border: not resizable, title bar with the system menu and minimize only.
     void SetFixedSingleBorder();
     // The form's font, used by every control on it; `families` in order of preference.

@@ -1,0 +1,54 @@
+// The platform's own texts, in French as the program's platform speaks: message box captions and
+// buttons, the dialogs' titles and labels, and the I/O and list-index errors. They live here once,
+// in standard C++, because the document raises those errors and the windowing layer shows the rest.
+// Windows-1252 bytes, like every text of the program.
+#pragma once
+
+#include <string>
+
+namespace PlatformText {
+
+// Message boxes: the captions of the three kinds and the buttons.
+inline constexpr char Confirmation[] = "Confirmation";
+inline constexpr char Information[] = "Information";
+inline constexpr char Error[] = "Erreur";
+inline constexpr char Yes[] = "&Oui";
+inline constexpr char No[] = "&Non";
+inline constexpr char Ok[] = "OK";
+inline constexpr char Cancel[] = "Annuler";
+
+// The find dialog, and the titles of the open and save dialogs.
+inline constexpr char FindTitle[] = "Rechercher";
+inline constexpr char FindLabel[] = "&Rechercher :";
+inline constexpr char FindNextButton[] = "&Suivant";
+inline constexpr char OpenTitle[] = "Ouvrir";
+inline constexpr char SaveTitle[] = "Enregistrer sous";
+
+// The error box's text for an error that is none of the program's own.
+inline constexpr char UnknownError[] = "Exception inconnue";
+
+// The I/O error text for an error code without a text of its own.
+inline std::string NumberedInOutErrorText(int code) { return "Erreur E/S " + std::to_string(code); }
+
+// The I/O error text for a Windows error code.
+inline std::string InOutErrorText(int code) {
+    switch (code) {
+        case 2:
+            return "Fichier introuvable";
+        case 3:
+            return "Nom de fichier incorrect";
+        case 4:
+            return "Trop de fichiers ouverts";
+        case 5:
+            return "Acc\xE8s au fichier refus\xE9";
+        default:
+            return NumberedInOutErrorText(code);
+    }
+}
+
+// Reading or selecting a list item at `index` outside the list.
+inline std::string ListIndexErrorText(int index) {
+    return "Indice de liste hors limites (" + std::to_string(index) + ")";
+}
+
+}  // namespace PlatformText
