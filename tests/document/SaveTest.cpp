@@ -1,49 +1,33 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "document/Errors.h"
 #include "document/ThingFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-// A fresh empty folder per test, removed afterwards.
+// A fresh empty folder per test.
 class SaveFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = ::testing::TempDir() + "quillmere-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
-    static std::string contents(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    static std::string contents(const std::string& path) { return TempDir::Read(path); }
 
     int filesInFolder() const {
-        int count = 0;
-        DIR* dir = ::opendir(folder_.c_str());
-        while (dirent* item = ::readdir(dir))
-            count += item->d_name[0] != '.' || item->d_name[1] > '.';
-        ::closedir(dir);
-        return count;
+        std::filesystem::directory_iterator items(folder_.path());
+        return static_cast<int>(std::distance(begin(items), end(items)));
     }
 
-    std::string folder_;
+    TempDir folder_;
 };
 
 TEST_F(SaveFile, WritesTheHeaderThenEveryNonEmptyEntryWithAnEmptyLine) {
