@@ -30,20 +30,11 @@ inline constexpr char UnknownError[] = "Exception inconnue";
 // The I/O error text for an error code without a text of its own.
 inline std::string NumberedInOutErrorText(int code) { return "Erreur E/S " + std::to_string(code); }
 
-// The I/O error text for a Windows error code.
+// The I/O error text for a Windows error code; codes 2 to 5 have texts of their own.
 inline std::string InOutErrorText(int code) {
-    switch (code) {
-        case 2:
-            return "Fichier introuvable";
-        case 3:
-            return "Nom de fichier incorrect";
-        case 4:
-            return "Trop de fichiers ouverts";
-        case 5:
-            return "Acc\xE8s au fichier refus\xE9";
-        default:
-            return NumberedInOutErrorText(code);
-    }
+    constexpr const char* named[] = {"Fichier introuvable", "Nom de fichier incorrect",
+                                     "Trop de fichiers ouverts", "Acc\xE8s au fichier refus\xE9"};
+    return code >= 2 && code <= 5 ? named[code - 2] : NumberedInOutErrorText(code);
 }
 
 // Reading or selecting a list item at `index` outside the list.

@@ -12,51 +12,25 @@
 
 namespace {
 
-QMessageBox::Icon qtIcon(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Question:
-            return QMessageBox::Question;
-        case MessageIcon::Information:
-            return QMessageBox::Information;
-        case MessageIcon::Stop:
-            return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
-}
+// Qt's icon for each MessageIcon, in its order.
+constexpr QMessageBox::Icon Icons[] = {QMessageBox::Question, QMessageBox::Information,
+                                       QMessageBox::Critical};
 
-QMessageBox::ButtonRole qtRole(TMsgDlgBtn button) {
-    switch (button) {
-        case mbYes:
-            return QMessageBox::YesRole;
-        case mbNo:
-            return QMessageBox::NoRole;
-        case mbOK:
-            return QMessageBox::AcceptRole;
-        case mbCancel:
-            return QMessageBox::RejectRole;
-    }
-    return QMessageBox::InvalidRole;
-}
+// Each button's label and role, in the order of TMsgDlgBtn.
+struct ButtonLook {
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+constexpr ButtonLook Buttons[] = {{PlatformText::Yes, QMessageBox::YesRole},
+                                  {PlatformText::No, QMessageBox::NoRole},
+                                  {PlatformText::Ok, QMessageBox::AcceptRole},
+                                  {PlatformText::Cancel, QMessageBox::RejectRole}};
 
 // A label shows '\n' as a line break; CR LF would show a stray CR.
 QString messageText(const std::string& text) {
     QString shown = AnsiToQString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return shown;
-}
-
-const char* buttonText(TMsgDlgBtn button) {
-    switch (button) {
-        case mbYes:
-            return PlatformText::Yes;
-        case mbNo:
-            return PlatformText::No;
-        case mbOK:
-            return PlatformText::Ok;
-        case mbCancel:
-            return PlatformText::Cancel;
-    }
-    return "";
 }
 
 }  // namespace
@@ -78,10 +52,11 @@ TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
     box.setWindowTitle(AnsiToQString(question.caption));
     box.setTextFormat(Qt::PlainText);  // texts that hold a user's search text are never markup
     box.setText(messageText(question.text));
-    box.setIcon(qtIcon(question.icon));
+    box.setIcon(Icons[static_cast<int>(question.icon)]);
     std::map<QAbstractButton*, TMsgDlgBtn> answers;
     for (TMsgDlgBtn button : question.buttons) {
-        QPushButton* shown = box.addButton(AnsiToQString(buttonText(button)), qtRole(button));
+        QPushButton* shown =
+            box.addButton(AnsiToQString(Buttons[button].text), Buttons[button].role);
         answers[shown] = button;
         if (button == question.defaultButton) box.setDefaultButton(shown);
         if (button == question.escapeButton) box.setEscapeButton(shown);

@@ -21,7 +21,6 @@ class TApplication : public TObject {
 
     // Readies the message loop, and Qt's own texts in French.
     void Initialize();
-    const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
 
     // Creates a form owned by the application; the first one created is the main window.
