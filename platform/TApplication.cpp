@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/Dispatch.h"
 #include "platform/Responder.h"
 #include "platform/TForm.h"
 
@@ -49,6 +50,12 @@ void TApplication::Run() {
     QApplication::exec();
     running_ = false;
     terminated_ = false;
+}
+
+void TApplication::QueueHandler(std::function<void()> handler) {
+    QMetaObject::invokeMethod(
+        qtApplication_.get(), [handler = std::move(handler)] { Dispatch(handler); },
+        Qt::QueuedConnection);
 }
 
 void TApplication::Terminate() {

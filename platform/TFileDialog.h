@@ -15,6 +15,7 @@ class TFileDialog : public TComponent {
     void SetDefaultExt(const std::string& extension) { defaultExt_ = extension; }
     // The full path (file-system bytes) last chosen.
     const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& fileName) { fileName_ = fileName; }
 
     // Asks for a file; false when the user cancels, leaving FileName as it was.
     bool Execute();
