@@ -91,11 +91,8 @@ bool ChosenSectionStands(const EntryList& entries, const CaptionList& captions,
     auto sameNameAbove = std::count(rows.begin(), rows.begin() + s, name);
     rows = ListSections(entries, captions, SectionEntryIndex);
     s = -1;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (rows[row] == name && sameNameAbove-- == 0) {
-            s = static_cast<int>(row);
-            break;
-        }
+    for (std::size_t row = 0; row < rows.size() && s < 0; ++row) {
+        if (rows[row] == name && sameNameAbove-- == 0) s = static_cast<int>(row);
     }
     return false;
 }

@@ -23,13 +23,9 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     // The main window's close decides when the program ends, not the last visible window.
     QApplication::setQuitOnLastWindowClosed(false);
-    SpeakFrench();
-}
-
-// The platform speaks French, Qt's own texts too: the file dialogs' labels, their replace
-// question, the text boxes' context menus. Without Debian's qt6-translations-l10n they stay
-// English.
-void TApplication::SpeakFrench() {
+    // The platform speaks French, Qt's own texts too: the file dialogs' labels, their replace
+    // question, the text boxes' context menus. Without Debian's qt6-translations-l10n they stay
+    // English.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     translator_ = std::make_unique<QTranslator>();
     if (translator_->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -51,7 +51,6 @@ class TApplication : public TObject {
 
   private:
     void AdoptForm(TForm* form);
-    void SpeakFrench();
 
     std::unique_ptr<QApplication> qtApplication_;
     std::unique_ptr<QTranslator> translator_;
