@@ -25,6 +25,8 @@ std::optional<int> windowsCodeFor(int errnoValue) {
             return 19;
         case ENOSPC:
             return 112;
+        case EPIPE:
+            return 232;  // the pipe is being closed: its reader has gone
         default:
             return std::nullopt;
     }

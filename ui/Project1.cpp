@@ -1,5 +1,6 @@
 // Quillmere: starts the application with its main window and the Add NewThing window, and
 // opens the file named on the command line, if any, once the main window is up.
+#include <csignal>
 #include <cstdio>
 
 #include "document/Unit3.h"
@@ -10,6 +11,7 @@
 #include "ui/Unit2.h"
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a broken pipe is an I/O error like any other, not death
     TApplication application(argc, argv);
     const StartArguments start = ReadStartArguments(
         argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{});

@@ -245,6 +245,7 @@ TEST(Errors, LinuxErrorsBecomeTheWindowsCodesOfTheSameMeaning) {
         {EISDIR, 5, "Acc\xE8s au fichier refus\xE9"},
         {EROFS, 19, "Erreur E/S 19"},
         {ENOSPC, 112, "Erreur E/S 112"},
+        {EPIPE, 232, "Erreur E/S 232"},
         {EIO, EIO, "Erreur E/S 5"},
     };
     for (const Case& c : cases) {
