@@ -15,6 +15,8 @@ namespace {
 
 constexpr char EndOfData = '\x1A';
 constexpr std::string_view VersionLine = "Version 2;";
+// Every marker holds it, so a block line that holds it is most likely a misspelt marker.
+constexpr std::string_view MarkerWord = "XXX";
 
 // One pass over a line tells which of the rarer bytes it holds, eight bytes at a time, as the
 // reader does: a word holds byte c exactly when (word ^ c...c) has a zero byte.
