@@ -13,7 +13,9 @@
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
 #include "tools/Check.h"
+#include "tools/DisplayText.h"
 #include "tools/Map.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -60,30 +62,10 @@ constexpr const char* Help =
     "call.\n";
 
 constexpr std::string_view StandardStream = "-";
-constexpr const char* StandardInput = "standard input";
-constexpr const char* StandardOutput = "standard output";
 
-// Error texts are Windows-1252; the few accented letters they hold are Latin-1, so each byte
-// from 0xA0 up is one code point of the same value.
-std::string terminalText(std::string_view text) {
-    std::string utf8;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8.push_back(c);
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
-    return utf8;
-}
-
-// Prints "tngtool: PATH: TEXT" on standard error; the one form of every message about a file.
-void reportFileError(std::string_view path, std::string_view text) {
-    std::string line = "tngtool: ";
-    line.append(path).append(": ").append(terminalText(text)).append("\n");
-    std::fwrite(line.data(), 1, line.size(), stderr);
+// Prints "tngtool: NAME: TEXT" on standard error; the one form of every message about a file.
+void reportFileError(const std::string& name, const std::string& text) {
+    std::fprintf(stderr, "tngtool: %s: %s\n", name.c_str(), DisplayText(text).c_str());
 }
 
 // An I/O error on one file, with the name the message gives that file.
@@ -102,12 +84,8 @@ void onFile(std::string_view path, Step step) {
     }
 }
 
-std::string_view inputName(const std::string& path) {
-    return path == StandardStream ? StandardInput : std::string_view(path);
-}
-
 [[noreturn]] void failOnStandardOutput(int errnoValue) {
-    throw FileFailure{StandardOutput, InOutError::fromErrno(errnoValue).what()};
+    throw FileFailure{OutputName("-"), InOutError::fromErrno(errnoValue).what()};
 }
 
 // The document lives until the process ends: the system takes its memory back at once, much
@@ -120,7 +98,7 @@ struct Document {
 // Reads IN (`-`: standard input) as the editor's Open does.
 Document& load(const std::string& path) {
     static Document* document = new Document;
-    onFile(inputName(path), [&] {
+    onFile(InputName(path), [&] {
         if (path == StandardStream) {
             LoadThingStream(STDIN_FILENO, document->entries, document->captions);
         } else {
@@ -133,7 +111,7 @@ Document& load(const std::string& path) {
 // Writes OUT (`-`: standard output) as the editor's Save does.
 void save(const std::string& path, const Document& document) {
     if (path == StandardStream) {
-        onFile(StandardOutput,
+        onFile(OutputName("-"),
                [&] { SaveThingStream(STDOUT_FILENO, document.entries, document.captions); });
     } else {
         onFile(path, [&] { SaveThingFile(path, document.entries, document.captions); });
@@ -154,7 +132,7 @@ int normalize(const std::string& in, const std::string& out) {
 
 int printCaptions(const std::string& in) {
     static VectorCaptionList* captions = new VectorCaptionList;  // kept to the end, as above
-    onFile(inputName(in), [&] {
+    onFile(InputName(in), [&] {
         if (in == StandardStream) {
             LoadThingCaptionsStream(STDIN_FILENO, *captions);
         } else {
