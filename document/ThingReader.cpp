@@ -20,9 +20,11 @@ std::string sectionCaption(std::string_view head) {
 
 // A thing line without its first ';'.
 std::string thingCaption(std::string_view text) {
-    std::string caption(text);
-    std::size_t semicolon = caption.find(';');
-    if (semicolon != std::string::npos) caption.erase(semicolon, 1);
+    std::size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) return std::string(text);
+    std::string caption;
+    caption.reserve(text.size() - 1);  // built in place: erasing would move a long line's tail
+    caption.append(text.substr(0, semicolon)).append(text.substr(semicolon + 1));
     return caption;
 }
 
@@ -30,17 +32,6 @@ std::string thingCaption(std::string_view text) {
 void releaseIfLarge(std::string& buffer) {
     buffer.clear();
     if (buffer.capacity() > ScratchKeepLimit) std::string().swap(buffer);
-}
-
-// Whether a line that starts with `start` and goes on with `more` opens with Ctrl-Z, once its
-// lone CRs are dropped.
-bool beginsWithEndOfData(std::string_view start, std::string_view more) {
-    for (std::string_view part : {start, more}) {
-        for (char byte : part) {
-            if (byte != '\r') return byte == EndOfData;
-        }
-    }
-    return false;
 }
 
 // One pass over a line tells which of the rarer bytes it holds, so most lines need no further
@@ -65,6 +56,40 @@ std::uint64_t loadWord(const char* bytes) {
     return word;
 }
 
+// Appends `bytes` to `out` without their CRs. Eight bytes at a time: words without a CR are
+// copied whole and words of CRs alone skipped, so no input makes it slow.
+void appendWithoutCr(std::string& out, std::string_view bytes) {
+    if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr) {
+        out.append(bytes);
+        return;
+    }
+    std::size_t used = out.size();
+    out.resize(used + bytes.size());
+    char* to = out.data() + used;
+    const char* from = bytes.data();
+    std::size_t i = 0;
+    auto copyBytes = [&](std::size_t end) {
+        for (; i < end; ++i) {
+            *to = from[i];
+            to += from[i] != '\r';
+        }
+    };
+    for (; i + 8 <= bytes.size();) {
+        std::uint64_t word = loadWord(from + i);
+        if (word == EveryByte('\r')) {
+            i += 8;
+        } else if (!holdsZeroByte(word ^ EveryByte('\r'))) {
+            std::memcpy(to, from + i, 8);
+            to += 8;
+            i += 8;
+        } else {
+            copyBytes(i + 8);
+        }
+    }
+    copyBytes(bytes.size());
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
 unsigned lineFlags(std::string_view text) {
     if (text.size() < 8) {
         std::uint64_t word = EveryByte(' ');  // padding that is none of the bytes looked for
@@ -81,20 +106,23 @@ unsigned lineFlags(std::string_view text) {
 
 }  // namespace
 
+// A line split across chunks waits in pendingLine_ without its CRs, so it is never looked at
+// again while it grows: each byte is handled once, however long the line. While it is empty,
+// the line so far held CRs alone, which add nothing: its rest can be read where it lies.
 bool ThingReader::feed(std::string_view bytes) {
     while (!ended_ && !bytes.empty()) {
         const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
         if (lf == nullptr) {
+            appendWithoutCr(pendingLine_, bytes);
             // A Ctrl-Z that opens this line ends the data now, not when (if ever) its LF comes.
-            ended_ = beginsWithEndOfData(pendingLine_, bytes);
-            if (!ended_) pendingLine_.append(bytes);
+            ended_ = !pendingLine_.empty() && pendingLine_.front() == EndOfData;
             break;
         }
-        std::size_t length = static_cast<const char*>(lf) - bytes.data();
+        std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data());
         if (pendingLine_.empty()) {
             rawLine(bytes.substr(0, length), true);
         } else {
-            pendingLine_.append(bytes.substr(0, length));
+            appendWithoutCr(pendingLine_, bytes.substr(0, length));
             rawLine(pendingLine_, false);
             releaseIfLarge(pendingLine_);
         }
@@ -119,10 +147,9 @@ void ThingReader::rawLine(std::string_view raw, bool inChunk) {
         return;
     }
     withoutCr_.clear();
-    for (char byte : raw) {
-        if (byte != '\r') withoutCr_.push_back(byte);
-    }
+    appendWithoutCr(withoutCr_, raw);
     line(withoutCr_, flags, false);
+    releaseIfLarge(withoutCr_);
 }
 
 void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
@@ -143,8 +170,12 @@ void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
 
 void ThingReader::openEntry(std::string_view text, std::string caption, bool inChunk) {
     closeEntry();
-    if (inChunk) {
+    if (!gatherTexts_) {
+        // Only the caption is kept.
+    } else if (inChunk) {
         run_ = text;
+    } else if (text.data() == pendingLine_.data() && text.size() == pendingLine_.size()) {
+        entryText_.swap(pendingLine_);  // a long line is not copied again
     } else {
         entryText_.assign(text);
     }

@@ -27,7 +27,7 @@ class ThingReader {
     void flushRun();
     void closeEntry();
 
-    std::string pendingLine_;  // a line whose LF has not arrived yet
+    std::string pendingLine_;  // a line whose LF has not arrived yet, without its CRs
     // The entry being gathered is entryText_ followed by run_: a stretch of the bytes being fed
     // whose lines are already joined by CR LF, as most are in a file, so it is copied only once.
     std::string entryText_;
