@@ -1,5 +1,6 @@
 #include "document/ThingReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,9 @@ std::uint64_t loadWord(const char* bytes) {
 // Appends `bytes` to `out` without their CRs. Eight bytes at a time: words without a CR are
 // copied whole and words of CRs alone skipped, so no input makes it slow.
 void appendWithoutCr(std::string& out, std::string_view bytes) {
+    // A long line grows fourfold: fewer copies of it, and fewer fresh pages touched.
+    if (out.size() + bytes.size() > out.capacity() && out.capacity() >= ScratchKeepLimit)
+        out.reserve(std::max(out.capacity() * 4, out.size() + bytes.size()));
     if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr) {
         out.append(bytes);
         return;
@@ -90,6 +94,25 @@ void appendWithoutCr(std::string& out, std::string_view bytes) {
     out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
+// Long lines are looked at in runs of a fixed length, which the compiler turns into vector
+// instructions; the words above suit the short lines most files are made of.
+constexpr std::size_t Run = 32;
+constexpr std::size_t LongLine = 256;
+
+unsigned runFlags(const unsigned char* bytes, std::size_t size) {
+    unsigned char cr = 0, nul = 0, x = 0, n = 0;
+    for (std::size_t i = 0; i + Run <= size; i += Run) {
+        for (std::size_t k = 0; k < Run; ++k) {
+            unsigned char byte = bytes[i + k];
+            cr |= byte == '\r';
+            nul |= byte == 0;
+            x |= byte == 'X';
+            n |= byte == 'N';
+        }
+    }
+    return (cr != 0) * HasCr | (nul != 0) * HasNul | (x != 0) * HasX | (n != 0) * HasN;
+}
+
 unsigned lineFlags(std::string_view text) {
     if (text.size() < 8) {
         std::uint64_t word = EveryByte(' ');  // padding that is none of the bytes looked for
@@ -98,8 +121,12 @@ unsigned lineFlags(std::string_view text) {
         return wordFlags(word);
     }
     unsigned flags = 0;
-    for (std::size_t i = 0; i + 8 <= text.size(); i += 8)
-        flags |= wordFlags(loadWord(text.data() + i));
+    std::size_t i = 0;
+    if (text.size() >= LongLine) {
+        flags = runFlags(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        i = text.size() / Run * Run;
+    }
+    for (; i + 8 <= text.size(); i += 8) flags |= wordFlags(loadWord(text.data() + i));
     // The last eight bytes, overlapping the words before: flags only add up.
     return flags | wordFlags(loadWord(text.data() + text.size() - 8));
 }
@@ -162,10 +189,22 @@ void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
     if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
         openEntry(text, sectionCaption(head), inChunk);
     } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
-        openEntry(text, thingCaption(text), inChunk);
+        openEntry(text, takeThingCaption(text), inChunk);
     } else if (inEntry_ && gatherTexts_) {
         appendLine(text, inChunk);
     }
+}
+
+// Without entry texts to gather, a long pending line becomes its own caption rather than being
+// copied into one.
+std::string ThingReader::takeThingCaption(std::string_view text) {
+    if (gatherTexts_ || text.data() != pendingLine_.data() || text.size() != pendingLine_.size())
+        return thingCaption(text);
+    std::size_t semicolon = text.find(';');
+    std::string caption;
+    caption.swap(pendingLine_);
+    if (semicolon != std::string_view::npos) caption.erase(semicolon, 1);
+    return caption;
 }
 
 void ThingReader::openEntry(std::string_view text, std::string caption, bool inChunk) {

@@ -22,6 +22,7 @@ class ThingReader {
     // `inChunk`: the text lies in the bytes being fed, not in a buffer of the reader's own.
     void rawLine(std::string_view raw, bool inChunk);
     void line(std::string_view text, unsigned flags, bool inChunk);
+    std::string takeThingCaption(std::string_view text);
     void openEntry(std::string_view text, std::string caption, bool inChunk);
     void appendLine(std::string_view text, bool inChunk);
     void flushRun();
