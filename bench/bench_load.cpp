@@ -19,9 +19,9 @@ void reportBytes(benchmark::State& state, std::size_t bytes, std::size_t entries
                             static_cast<std::int64_t>(bytes));
     state.counters["entries"] = static_cast<double>(entries);
     // Seconds per MiB read: the figure that must stay flat across inputs.
-    state.counters["s_per_MiB"] =
-        benchmark::Counter(static_cast<double>(bytes) / (1 << 20),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_MiB"] = benchmark::Counter(
+        static_cast<double>(bytes) / (1 << 20),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void reportFile(benchmark::State& state, int megabytes, std::size_t entries) {
@@ -106,7 +106,9 @@ void BM_ReadThingBytes(benchmark::State& state) {
 
 BENCHMARK(BM_LoadThingFile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThingBytes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAdversarial)->DenseRange(0, AdversarialFiles.size() - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAdversarial)
+    ->DenseRange(0, AdversarialFiles.size() - 1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAdversarialBytes)
     ->DenseRange(0, AdversarialFiles.size() - 1)
     ->Unit(benchmark::kMillisecond);

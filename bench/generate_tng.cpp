@@ -13,7 +13,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: generate_tng SIZE_MB OUT\n       generate_tng --adversarial NAME OUT\n");
+    std::fprintf(stderr,
+                 "usage: generate_tng SIZE_MB OUT\n       generate_tng --adversarial NAME OUT\n");
     for (const AdversarialFile& file : AdversarialFiles) {
         std::fprintf(stderr, "  NAME %-15s %s\n", std::string(file.name).c_str(),
                      std::string(file.what).c_str());

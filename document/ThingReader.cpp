@@ -13,9 +13,15 @@ namespace {
 constexpr std::size_t ScratchKeepLimit = 1 << 20;
 constexpr char EndOfData = '\x1A';
 
-std::string sectionCaption(std::string_view head) {
-    if (head.find(SectionStartWord) != std::string_view::npos) return std::string(SectionStartWord);
-    if (head.find(SectionEndWord) != std::string_view::npos) return std::string(SectionEndWord);
+// `found` is where `head` first holds XXXSection; either longer word can only begin there or
+// later, and most often it begins right there.
+std::string sectionCaption(std::string_view head, std::size_t found) {
+    std::string_view rest = head.substr(found);
+    if (rest.starts_with(SectionStartWord) ||
+        rest.find(SectionStartWord, 1) != std::string_view::npos)
+        return std::string(SectionStartWord);
+    if (rest.starts_with(SectionEndWord) || rest.find(SectionEndWord, 1) != std::string_view::npos)
+        return std::string(SectionEndWord);
     return std::string(SectionWord);
 }
 
@@ -186,8 +192,9 @@ void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
         return;
     }
     std::string_view head = (flags & HasNul) ? textBeforeNul(text) : text;
-    if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
-        openEntry(text, sectionCaption(head), inChunk);
+    std::size_t section = (flags & HasX) ? head.find(SectionWord) : std::string_view::npos;
+    if (section != std::string_view::npos) {
+        openEntry(text, sectionCaption(head, section), inChunk);
     } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
         openEntry(text, takeThingCaption(text), inChunk);
     } else if (inEntry_ && gatherTexts_) {

@@ -56,8 +56,8 @@ TEST(ThingReader, AnySplitIntoPiecesReadsAsOnePiece) {
         const Reading whole = readWhole(inputs[i]);
         ASSERT_FALSE(whole.captions.empty()) << i;
         for (const auto& sizes : splits) {
-            EXPECT_EQ(readInPieces(inputs[i], sizes), whole) << "input " << i << ", pieces of "
-                                                             << sizes.front();
+            EXPECT_EQ(readInPieces(inputs[i], sizes), whole)
+                << "input " << i << ", pieces of " << sizes.front();
             EXPECT_EQ(readInPieces(inputs[i], sizes, false).captions, whole.captions) << i;
         }
     }
@@ -72,7 +72,9 @@ TEST(ThingReader, CrsAndCtrlZKeepTheLineRulesAcrossPieces) {
         {"NewThing A;\r\n" + crs + "b" + crs + "c\r\n", {"NewThing A;\r\nbc"}},
         {"NewThing A;\r\n" + crs + "\r\n" + crs + "\n" + crs, {"NewThing A;"}},
         {"NewThing A;\r\nb\r\n" + crs + "\x1A" + "c\r\nNewThing B;\r\n", {"NewThing A;\r\nb"}},
-        {"NewThing A;\r\nb" + crs + "\x1A" + "c\r\n", {"NewThing A;\r\nb\x1A" "c"}},
+        {"NewThing A;\r\nb" + crs + "\x1A" + "c\r\n",
+         {"NewThing A;\r\nb\x1A"
+          "c"}},
     };
     for (const Case& c : cases) {
         for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{65536}}) {
