@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "bench/ThingFileGenerator.h"
 #include "document/ThingFile.h"
+#include "bench/ThingFileGenerator.h"
 
 namespace {
 
