@@ -27,21 +27,27 @@ fail() {
 desktop=$root/share/applications/quillmere.desktop
 icon=$root/share/icons/hicolor/scalable/apps/quillmere.svg
 metainfo=$root/share/metainfo/$app_id.metainfo.xml
+mime=$root/share/mime/packages/quillmere.xml
+copyright=$root/share/doc/quillmere/copyright
 
 for program in quillmere tngtool; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is not installed as an executable"
 done
-for file in "$desktop" "$icon" "$metainfo" \
+for file in "$desktop" "$icon" "$metainfo" "$mime" "$copyright" \
   "$root/share/man/man1/tngtool.1.gz" "$root/share/man/man1/quillmere.1.gz"; do
   [ -s "$file" ] || fail "${file#"$destdir"} is missing or empty"
 done
 
-# The menu entry starts the installed editor with no argument and finds its icon by name.
+# The menu entry starts the installed editor with the file opened, if any, finds its icon by
+# name, and opens the thing file type that the package installs.
 if [ -f "$desktop" ]; then
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-  [ "$exec_line" = quillmere ] || fail "desktop entry runs '$exec_line', not the bare 'quillmere'"
+  [ "$exec_line" = "quillmere %f" ] || fail "desktop entry runs '$exec_line', not 'quillmere %f'"
   icon_name=$(sed -n 's/^Icon=//p' "$desktop")
   [ "$icon_name" = "$(basename "$icon" .svg)" ] || fail "desktop entry names icon '$icon_name'"
+  for type in $(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' '); do
+    grep -q "<mime-type type=\"$type\">" "$mime" || fail "desktop entry opens $type, not installed"
+  done
 fi
 
 # The metainfo points at the installed desktop entry, and its newest release is this version.

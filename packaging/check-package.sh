@@ -9,6 +9,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 build_dir=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -46,10 +47,12 @@ expected=$(sort <<'EOF'
 usr/bin/quillmere
 usr/bin/tngtool
 usr/share/applications/quillmere.desktop
+usr/share/doc/quillmere/copyright
 usr/share/icons/hicolor/scalable/apps/quillmere.svg
 usr/share/man/man1/quillmere.1.gz
 usr/share/man/man1/tngtool.1.gz
 usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml
+usr/share/mime/packages/quillmere.xml
 EOF
 )
 if [ "$actual" != "$expected" ]; then
@@ -60,6 +63,31 @@ for program in quillmere tngtool; do
   grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program$" <<<"$listing" ||
     fail "usr/bin/$program is not an executable of mode 0755"
 done
+
+# The copyright file in Debian's machine-readable format, holding the licence of LICENSE.
+# The MIME and desktop caches are rebuilt by the triggers of shared-mime-info and
+# desktop-file-utils, so the package needs no maintainer scripts.
+unpacked=$(mktemp -d)
+trap 'rm -f "$log"; rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$package" "$unpacked"
+copyright=$unpacked/usr/share/doc/quillmere/copyright
+if [ -f "$copyright" ]; then
+  head -n 1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright does not start with the Format line of the machine-readable format"
+  grep -qx 'Files: \*' "$copyright" || fail "copyright has no 'Files: *' paragraph"
+  grep -qx 'Copyright: 2026 The Quillmere developers' "$copyright" ||
+    fail "copyright does not name The Quillmere developers"
+  # The stand-alone licence paragraph, its lines unindented and " ." made empty again.
+  licence_text=$(awk 'BEGIN { RS = ""; FS = "\n" } $1 == "License: Expat" {
+      for (i = 2; i <= NF; i++) print $i }' "$copyright" | sed 's/^ //; s/^\.$//')
+  expected_text=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")
+  [ -n "$licence_text" ] && [ "$licence_text" = "$expected_text" ] ||
+    fail "copyright's Expat licence text differs from LICENSE"
+fi
+if dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -Eq '(pre|post)(inst|rm)$'; then
+  fail "the package has maintainer scripts"
+fi
 
 if [ "$failures" -ne 0 ]; then
   exit 1

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "platform/AnsiText.h"
+#include "platform/TApplication.h"
+#include "platform/TForm.h"
 
 namespace {
 
@@ -46,6 +48,17 @@ QString messageText(const std::string& text) {
     return shown;
 }
 
+// The window a box belongs to: the active one, else the main window (a file dropped from a
+// file manager, or the file named at start, may be opened while no window of ours is active).
+QWidget* boxParent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (Application != nullptr && Application->MainForm() != nullptr &&
+        Application->MainForm()->Visible()) {
+        return Application->MainForm()->Widget();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const char* ButtonText(TMsgDlgBtn button) {
@@ -75,7 +88,7 @@ QStringList QtNameFilters(const std::string& filter) {
 }
 
 TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(boxParent());
     box.setWindowTitle(AnsiToQString(question.caption));
     box.setTextFormat(Qt::PlainText);  // texts that hold a user's search text are never markup
     box.setText(messageText(question.text));
@@ -94,7 +107,7 @@ TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
 
 std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question) {
     const bool saving = question.kind == FileDialogKind::Save;
-    QFileDialog dialog(QApplication::activeWindow(),
+    QFileDialog dialog(boxParent(),
                        saving ? QStringLiteral("Enregistrer sous") : QStringLiteral("Ouvrir"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

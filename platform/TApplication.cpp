@@ -1,5 +1,6 @@
 #include "platform/TApplication.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Responder.h"
 #include "platform/TForm.h"
 
@@ -32,6 +33,12 @@ void TApplication::Run() {
     QApplication::exec();
     running_ = false;
     terminated_ = false;
+}
+
+void TApplication::QueueHandler(std::function<void()> handler) {
+    QMetaObject::invokeMethod(
+        qtApplication_.get(), [handler = std::move(handler)] { Dispatch(handler); },
+        Qt::QueuedConnection);
 }
 
 void TApplication::Terminate() {

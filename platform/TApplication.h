@@ -33,6 +33,9 @@ class TApplication : public TObject {
 
     // Shows the main window and runs the message loop until it closes.
     void Run();
+    // Runs `handler` through the dispatch point once the message loop gets to it: after the
+    // windows shown so far, and after the handler now running has returned.
+    void QueueHandler(std::function<void()> handler);
     // Ends the program: closes what must see the end, then leaves the message loop. Windows
     // still open then go without their OnClose, which is for closing them while the program runs.
     void Terminate();

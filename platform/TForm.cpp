@@ -1,6 +1,11 @@
 #include "platform/TForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <algorithm>
 
 #include "platform/AnsiText.h"
@@ -28,6 +33,71 @@ class FormWindow : public QWidget {
     TForm* form_;
 };
 
+// Catches drags of local files over the form's window before any control sees them, so that
+// a drop over the content pane hands the files to the form instead of pasting their names.
+class FileDropFilter : public QObject {
+  public:
+    explicit FileDropFilter(TForm* form) : form_(form) { qApp->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != form_->Widget()) return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::vector<std::string> files = LocalFiles(*drop->mimeData());
+        if (files.empty()) return false;
+        // Only a copy: a move would let the file manager remove the file once it is dropped.
+        if (!Accepts(files) || (drop->possibleActions() & Qt::CopyAction) == 0) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (type == QEvent::Drop) HandOver(files);
+        return true;
+    }
+
+  private:
+    // Every URL as a local path, or nothing when one of them is not a local file.
+    static std::vector<std::string> LocalFiles(const QMimeData& data) {
+        std::vector<std::string> files;
+        for (const QUrl& url : data.urls()) {
+            if (!url.isLocalFile()) return {};
+            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+        return files;
+    }
+
+    bool Accepts(const std::vector<std::string>& files) const {
+        if (!form_->OnDropFiles) return false;
+        bool accept = true;
+        if (form_->OnDragFiles) {
+            accept = Dispatch([&] { form_->OnDragFiles(form_, files, accept); }) && accept;
+        }
+        return accept;
+    }
+
+    // The handler may ask questions in modal boxes; it runs after the drop has finished, so
+    // that the file manager is not kept waiting for it.
+    void HandOver(const std::vector<std::string>& files) {
+        TForm* form = form_;
+        QMetaObject::invokeMethod(
+            form->Widget(),
+            [form, files] {
+                form->Widget()->raise();
+                form->Widget()->activateWindow();
+                Dispatch([form, &files] { form->OnDropFiles(form, files); });
+            },
+            Qt::QueuedConnection);
+    }
+
+    TForm* form_;
+};
+
 namespace {
 
 // The focusable widgets inside `control`, depth first, each parent's children by tab order.
@@ -46,6 +116,7 @@ void collectTabChain(const TControl* control, std::vector<QWidget*>& chain) {
 TForm::TForm() : TControl(nullptr, new FormWindow(this)) {}
 
 TForm::~TForm() {
+    dropFilter_.reset();
     if (Application != nullptr && Application->MainForm() == this) {
         Application->SetMainForm(nullptr);
     }
@@ -81,6 +152,15 @@ void TForm::UseButtonFaceColour() {
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     Widget()->setPalette(palette);
     Widget()->setAutoFillBackground(true);
+}
+
+void TForm::SetAllowDropFiles(bool allow) {
+    Widget()->setAcceptDrops(allow);
+    if (!allow) {
+        dropFilter_.reset();
+    } else if (dropFilter_ == nullptr) {
+        dropFilter_ = std::make_unique<FileDropFilter>(this);
+    }
 }
 
 bool TForm::Visible() const { return Widget()->isVisible(); }

@@ -2,12 +2,21 @@
 #pragma once
 
 #include <QFont>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/TControl.h"
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// Files dragged from a file manager, as full paths (file-system bytes).
+using TDragFilesEvent =
+    std::function<void(TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept)>;
+using TDropFilesEvent =
+    std::function<void(TObject* Sender, const std::vector<std::string>& FileNames)>;
+
+class FileDropFilter;
 
 class TForm : public TControl {
   public:
@@ -36,11 +45,21 @@ class TForm : public TControl {
     // ends the program. Errors raised by OnClose reach the caller.
     void Close();
 
+    // Lets local files be dropped anywhere on the window, also over its controls: OnDragFiles
+    // decides while they hover (they are taken when it is unset), OnDropFiles runs through
+    // the dispatch point once the drop has finished. A drop copies: the source stays.
+    void SetAllowDropFiles(bool allow);
+    bool AllowDropFiles() const { return dropFilter_ != nullptr; }
+
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
+    TDragFilesEvent OnDragFiles;
+    TDropFilesEvent OnDropFiles;
 
   private:
     friend class FormWindow;
+    friend class FileDropFilter;
     void ApplyTabOrder();
     TControl* activeControl_ = nullptr;
+    std::unique_ptr<FileDropFilter> dropFilter_;
 };

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file groff-base libxml2-utils
+  shared-mime-info libglib2.0-bin
 )
 
 missing=()

@@ -1,15 +1,26 @@
-// Quillmere: starts the application with its main window and the Add NewThing window.
+// Quillmere: starts the application with its main window and the Add NewThing window, and
+// opens the file named on the command line, if any, once the main window is up.
+#include <cstdio>
+
 #include "platform/TApplication.h"
+#include "ui/StartArguments.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "document/Unit3.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
+    const StartArguments start = ReadStartArguments(
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{});
+    if (!start.valid) {
+        std::fputs(StartUsage, stderr);
+        return 2;
+    }
     Application->Initialize();
     Application->SetTitle("Quillmere by Ozzerin");
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
+    if (start.file) Application->QueueHandler([&start] { Form1->OpenFile(*start.file); });
     Application->Run();
     Entries.clear();
     return 0;

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/Abort.h"
 #include "platform/AnsiText.h"
@@ -19,6 +20,16 @@ const std::string TngFilter = "Fable TNG file (*.tng)|*.tng";
 const std::string SaveQuestion =
     "The content of the file has been modified.\r\nDo you want to save the change?";
 const std::string DeleteRefusal = "You can't delete XXXSectionStart/End item from the list";
+
+// A name ending in ".tng", in any case, as the desktop's thing file type matches it.
+bool IsThingFileName(const std::string& path) {
+    const std::string extension = ".tng";
+    if (path.size() <= extension.size()) return false;
+    return std::equal(extension.begin(), extension.end(), path.end() - extension.size(),
+                      [](char wanted, char found) {
+                          return wanted == std::tolower(static_cast<unsigned char>(found));
+                      });
+}
 
 }  // namespace
 
@@ -117,6 +128,13 @@ void TForm1::ConnectHandlers() {
     Memo1->OnChange = handler(&TForm1::Memo1Change);
     PopupMenu1->OnPopup = handler(&TForm1::PopupMenu1Popup);
     Deleteitem1->OnClick = handler(&TForm1::Deleteitem1Click);
+    OnDragFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept) {
+        FormDragFiles(Sender, FileNames, Accept);
+    };
+    OnDropFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames) {
+        FormDropFiles(Sender, FileNames);
+    };
+    SetAllowDropFiles(true);
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
@@ -158,6 +176,16 @@ void TForm1::ConfirmSave() {
 void TForm1::Button1Click(TObject* /*Sender*/) {
     if (Edit.Modified == 1) ConfirmSave();
     if (!OpenDialog1->Execute()) return;
+    LoadChosenFile();
+}
+
+void TForm1::OpenFile(const std::string& path) {
+    if (Edit.Modified == 1) ConfirmSave();
+    OpenDialog1->SetFileName(path);
+    LoadChosenFile();
+}
+
+void TForm1::LoadChosenFile() {
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
     Memo1->Clear();
@@ -228,6 +256,15 @@ void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     if (Edit.Modified == 1) ConfirmSave();
     Entries.clear();
+}
+
+void TForm1::FormDragFiles(TObject* /*Sender*/, const std::vector<std::string>& FileNames,
+                           bool& Accept) {
+    Accept = FileNames.size() == 1 && IsThingFileName(FileNames.front());
+}
+
+void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& FileNames) {
+    if (FileNames.size() == 1) OpenFile(FileNames.front());
 }
 
 void TForm1::ShowEntry(int k) {

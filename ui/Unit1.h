@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/Editing.h"
 #include "document/FindNext.h"
@@ -49,6 +50,12 @@ class TForm1 : public TForm, public FindView {
     void Memo1Change(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void Deleteitem1Click(TObject* Sender);
+    void FormDragFiles(TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept);
+    void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
+
+    // Opens `path` as if it had been chosen in the open dialog, the save question first: the
+    // file named at start and a file dropped on the window.
+    void OpenFile(const std::string& path);
 
     void SetCommandStates(bool hasCaptions);
     void SetFileCaption(const std::string& path);
@@ -74,6 +81,8 @@ class TForm1 : public TForm, public FindView {
     // Asks whether to save the changes; Cancel, and a Yes whose save did not happen, abort
     // the calling command.
     void ConfirmSave();
+    // Open file's steps after its dialog, with the file the dialog holds.
+    void LoadChosenFile();
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
     void FitHorizontalExtent();

@@ -10,6 +10,7 @@
 #include "platform/TButton.h"
 #include "platform/TComboBox.h"
 #include "platform/TGroupBox.h"
+#include "platform/TMemo.h"
 
 namespace {
 
@@ -109,6 +110,71 @@ TEST(Forms, TheTabKeyFollowsTheTabOrder) {
     EXPECT_TRUE(second->Focused());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(third->Focused());
+}
+
+TEST(Forms, FilesDroppedAnywhereOnTheWindowReachOnDropFiles) {
+    ScriptedResponder responder;
+    HostForm form;
+    auto* memo = new TMemo(&form);
+    memo->SetBounds(10, 10, 200, 100);
+    form.Show();
+    const QUrl local = QUrl::fromLocalFile(QString::fromUtf8("/maps/caf\u00e9.tng"));
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        Qt::DropActions offered;
+        bool allow, refuseInOnDragFiles, taken;
+    } cases[] = {
+        {"a local file", {local}, Qt::CopyAction | Qt::MoveAction, true, false, true},
+        {"refused by OnDragFiles", {local}, Qt::CopyAction, true, true, false},
+        {"only to be moved", {local}, Qt::MoveAction, true, false, false},
+        {"not a local file", {QUrl("https://example.invalid/a.tng")}, Qt::CopyAction, true, false,
+         false},
+        {"drops not allowed", {local}, Qt::CopyAction, false, false, false},
+    };
+    for (const auto& c : cases) {
+        for (QWidget* target : {form.Widget(), memo->Editor()->viewport()}) {
+            std::vector<std::vector<std::string>> dropped;
+            form.SetAllowDropFiles(c.allow);
+            form.OnDragFiles = [&](TObject* sender, const std::vector<std::string>&, bool& accept) {
+                EXPECT_EQ(sender, &form);
+                if (c.refuseInOnDragFiles) accept = false;
+            };
+            form.OnDropFiles = [&](TObject*, const std::vector<std::string>& files) {
+                dropped.push_back(files);
+            };
+            const DragResult result = DragFiles(target, c.urls, true, c.offered);
+            // A refused file drag over the pane may still be taken there as text.
+            if (c.taken || target == form.Widget()) {
+                EXPECT_EQ(result.accepted, c.taken) << c.name;
+            }
+            if (c.taken) {
+                EXPECT_EQ(result.action, Qt::CopyAction) << c.name << ": the source must stay";
+                EXPECT_EQ(dropped,
+                          (std::vector<std::vector<std::string>>{{"/maps/caf\xC3\xA9.tng"}}))
+                    << c.name;
+            } else {
+                EXPECT_TRUE(dropped.empty()) << c.name;
+            }
+            if (c.allow && c.urls.front().isLocalFile()) {
+                EXPECT_EQ(memo->Text(), "") << c.name << ": the pane pastes no file name";
+            }
+            memo->Clear();
+        }
+    }
+}
+
+TEST(Forms, AnErrorInOnDropFilesGoesToTheErrorBox) {
+    ScriptedResponder responder;
+    HostForm form;
+    form.Show();
+    form.SetAllowDropFiles(true);
+    form.OnDropFiles = [](TObject*, const std::vector<std::string>&) {
+        throw std::runtime_error("Fichier introuvable");
+    };
+    EXPECT_TRUE(DragFiles(form.Widget(), {QUrl::fromLocalFile("/a.tng")}, true).accepted);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Fichier introuvable.");
 }
 
 TEST(ComboBoxes, ASortedListTakesRowsInOrderAndNoTyping) {

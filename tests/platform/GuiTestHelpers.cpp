@@ -1,7 +1,9 @@
 #include "tests/platform/GuiTestHelpers.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
 
 HostForm::HostForm(int width, int height) { SetClientSize(width, height); }
@@ -37,4 +39,23 @@ std::string AllBytes() {
     std::string bytes;
     for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
     return bytes;
+}
+
+DragResult DragFiles(QWidget* target, const QList<QUrl>& urls, bool drop, Qt::DropActions offered) {
+    QMimeData data;
+    data.setUrls(urls);
+    // File managers also offer the paths as text, which a text widget would paste.
+    QStringList paths;
+    for (const QUrl& url : urls) paths << url.toString();
+    data.setText(paths.join(u'\n'));
+    const QPoint middle = target->rect().center();
+    QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    DragResult result{enter.isAccepted(), enter.dropAction()};
+    if (!result.accepted || !drop) return result;
+    QDropEvent dropped(QPointF(middle), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    result = {dropped.isAccepted(), dropped.dropAction()};
+    QApplication::processEvents();
+    return result;
 }

@@ -1,6 +1,7 @@
 // Small helpers for driving real widgets in tests.
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -22,3 +23,13 @@ void TypeText(QWidget* widget, const QString& text);
 
 // Every byte value from 0x00 to 0xFF, in order.
 std::string AllBytes();
+
+// What a window did with files dragged over it, as a file manager drags them.
+struct DragResult {
+    bool accepted = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+// Drags `urls` over the middle of `target` and, when the window takes them and `drop` is set,
+// drops them there and lets the queued drop handler run.
+DragResult DragFiles(QWidget* target, const QList<QUrl>& urls, bool drop,
+                     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);

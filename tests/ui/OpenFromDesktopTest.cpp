@@ -1,0 +1,159 @@
+// Opening a file from outside the window: the file named at start, and a file dropped on it.
+#include <QUrl>
+#include <filesystem>
+
+#include "document/Unit3.h"
+#include "platform/TApplication.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/StartArguments.h"
+
+namespace {
+
+TEST(StartArguments, NothingOrOneFileAndNoOptions) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::vector<std::string> arguments;
+        bool valid;
+        std::optional<std::string> file;
+    } cases[] = {
+        {{}, true, std::nullopt},
+        {{"/maps/north.tng"}, true, "/maps/north.tng"},
+        {{"north.tng"}, true, here + "/north.tng"},
+        {{"--", "-odd.tng"}, true, here + "/-odd.tng"},
+        {{"--"}, true, std::nullopt},
+        {{"a.tng", "b.tng"}, false, std::nullopt},
+        {{"-x"}, false, std::nullopt},
+        {{"--help"}, false, std::nullopt},
+        {{"-"}, false, std::nullopt},
+        {{"a.tng", "--"}, true, here + "/a.tng"},
+        {{"a.tng", "-x"}, false, std::nullopt},
+        {{"--", "a.tng", "b.tng"}, false, std::nullopt},
+        {{""}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const StartArguments start = ReadStartArguments(c.arguments);
+        EXPECT_EQ(start.valid, c.valid) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(start.file, c.file) << testing::PrintToString(c.arguments);
+    }
+}
+
+// As the program starts with a file: the window is up, the file opens from the message loop.
+class StartWithFile : public MainWindow {
+  protected:
+    void OpenAtStart(const std::string& path) {
+        Application->QueueHandler([this, path] { form1->OpenFile(path); });
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(StartWithFile, OpensItAsIfChosenInTheOpenDialog) {
+    const std::string north = Fixture("north.tng");
+    OpenAtStart(north);
+    EXPECT_EQ(Captions(), NorthCaptions);
+    EXPECT_EQ(Entries, NorthEntries());
+    EXPECT_EQ(form1->ListBox1->Hint(), "4 elements in the list");
+    EXPECT_TRUE(form1->Button2->Enabled());
+    EXPECT_FALSE(form1->Memo1->ReadOnly());
+    EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (north.tng)");
+    EXPECT_TRUE(responder.log.empty()) << "no dialog, no question";
+
+    Open(Fixture("wide.tng"));
+    ASSERT_EQ(responder.files.size(), 1u);
+    EXPECT_EQ(responder.files[0].initialPath, north) << "the open dialog starts at that file";
+}
+
+TEST_F(StartWithFile, AMissingFileShowsTheErrorOverTheEmptyWindow) {
+    OpenAtStart(TempPath("missing.tng"));
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Fichier introuvable.");
+    EXPECT_EQ(responder.messages[0].caption, "Quillmere by Ozzerin");
+    EXPECT_EQ(responder.messages[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(form1->Visible());
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_FALSE(form1->Button2->Enabled());
+    EXPECT_TRUE(form1->Memo1->ReadOnly());
+    EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin");
+}
+
+class DropOnWindow : public MainWindow {
+  protected:
+    static QUrl Url(const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    }
+    DragResult Drop(QWidget* target, const std::vector<std::string>& paths) {
+        QList<QUrl> urls;
+        for (const std::string& path : paths) urls << Url(path);
+        return DragFiles(target, urls, true);
+    }
+};
+
+TEST_F(DropOnWindow, AThingFileOpensWhereverItIsDropped) {
+    const std::string upper = TempPath("NORTH.TNG");
+    WriteFile(upper, ReadFile(Fixture("north.tng")));
+    const struct {
+        const char* name;
+        QWidget* target;
+        std::string path;
+    } cases[] = {
+        {"on the window", form1->Widget(), Fixture("north.tng")},
+        {"on the content pane", form1->Memo1->Editor()->viewport(), Fixture("north.tng")},
+        {"on the list", form1->ListBox1->View()->viewport(), Fixture("north.tng")},
+        {"in capitals", form1->Button1->Widget(), upper},
+    };
+    for (const auto& c : cases) {
+        Entries.clear();
+        form1->ListBox1->Items->Clear();
+        const DragResult result = Drop(c.target, {c.path});
+        EXPECT_TRUE(result.accepted) << c.name;
+        EXPECT_EQ(result.action, Qt::CopyAction) << c.name;
+        EXPECT_EQ(Captions(), NorthCaptions) << c.name;
+        EXPECT_EQ(form1->Memo1->Text(), "") << c.name;
+        EXPECT_EQ(form1->Caption(),
+                  "Quillmere by Ozzerin (" + c.path.substr(c.path.rfind('/') + 1) + ")")
+            << c.name;
+    }
+    EXPECT_TRUE(responder.log.empty());
+}
+
+TEST_F(DropOnWindow, OtherFilesAndSeveralFilesAreRefused) {
+    const std::string text = TempPath("north.txt");
+    WriteFile(text, ReadFile(Fixture("north.tng")));
+    const std::vector<std::string> refused[] = {{text},
+                                                {Fixture("north.tng"), Fixture("wide.tng")}};
+    for (const auto& paths : refused) {
+        EXPECT_FALSE(Drop(form1->Widget(), paths).accepted) << testing::PrintToString(paths);
+        EXPECT_FALSE(Drop(form1->Memo1->Editor()->viewport(), paths).accepted);
+    }
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin");
+}
+
+TEST_F(DropOnWindow, UnsavedChangesAreAskedAboutFirst) {
+    const struct {
+        TMsgDlgBtn answer;
+        bool opens;
+    } cases[] = {{mbCancel, false}, {mbNo, true}};
+    for (const auto& c : cases) {
+        form1->Edit.Modified = 0;
+        Open(Fixture("north.tng"));
+        ClickCaption(2);
+        Type("!");
+        ASSERT_EQ(form1->Edit.Modified, 1);
+        const std::vector<std::string> edited = Entries;
+        responder.Reset();
+        responder.AnswerMessage(c.answer);
+        Drop(form1->Widget(), {Fixture("wide.tng")});
+        ASSERT_EQ(responder.log, std::vector<std::string>{"message:Confirmation"});
+        if (c.opens) {
+            EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (wide.tng)");
+            EXPECT_EQ(form1->Edit.Modified, 0);
+        } else {
+            EXPECT_EQ(Entries, edited) << "Cancel keeps the document";
+            EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (north.tng)");
+            EXPECT_EQ(form1->Edit.Modified, 1);
+        }
+    }
+}
+
+}  // namespace
