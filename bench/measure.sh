@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # measure.sh BUILD_DIR: times tngtool on the generated 10 MB and 100 MB thing files against the
 # machine's own floor on the same file (wc -l, dd bs=1M conv=fsync), in one run with a warm cache,
-# and prints the ratios beside their targets. RUNS (default 5) sets how many runs each figure takes
+# and prints the ratios beside their targets; then tngtool captions on the adversarial files per
+# MiB against the 100 MB file, and a Find Next miss (bench_find, when built) against grep -c.
+# RUNS (default 5) sets how many runs each figure takes
 # the best of. Uses hyperfine when it is installed, plain timing loops otherwise.
 set -euo pipefail
 
@@ -139,9 +141,9 @@ ratio_row "normalize t(100 MB) / t(10 MB)" "$normalize_growth" 12
 # Files made to find the reader's worst cases: the cost per MiB of tngtool captions on each,
 # against the realistic 100 MB file's cost per MiB and wc -l on the same file.
 echo
-printf '| %-34s | %9s | %9s | %9s | %13s | %-4s |\n' "Adversarial file" "MiB" "wc -l (ms)" \
+printf '| %-34s | %6s | %10s | %13s | %16s | %-4s |\n' "Adversarial file" "MiB" "wc -l (ms)" \
     "captions (ms)" "per MiB / 100 MB" ""
-printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..10}):" \
+printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..7}):" \
     "$(printf -- '-%.0s' {1..11}):" "$(printf -- '-%.0s' {1..14}):" "$(printf -- '-%.0s' {1..17}):" \
     "$(printf -- '-%.0s' {1..6})"
 big_per_mib=$(awk -v s="${captions_s[100]}" -v b="$big_bytes" 'BEGIN { print s / (b / 1048576) }')
@@ -154,7 +156,7 @@ for name in crs thing-line nuls section-starts; do
     captions_seconds=$(best_seconds "'$tngtool' captions '$input' >/dev/null")
     per_mib=$(awk -v s="$captions_seconds" -v b="$bytes" -v r="$big_per_mib" \
         'BEGIN { printf "%.2f\n", s / (b / 1048576) / r }')
-    printf '| %-34s | %9s | %10s | %13s | %16s | %-4s |\n' "$name" \
+    printf '| %-34s | %6s | %10s | %13s | %16s | %-4s |\n' "$name" \
         "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')" \
         "$(milliseconds "$wc_seconds")" "$(milliseconds "$captions_seconds")" "$per_mib" \
         "$(verdict "$per_mib" 2)"
