@@ -143,6 +143,8 @@ unsigned lineFlags(std::string_view text) {
 // again while it grows: each byte is handled once, however long the line. While it is empty,
 // the line so far held CRs alone, which add nothing: its rest can be read where it lies.
 bool ThingReader::feed(std::string_view bytes) {
+    const bool firstPiece = bytesFed_ == 0;
+    bytesFed_ += bytes.size();
     while (!ended_ && !bytes.empty()) {
         const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
         if (lf == nullptr) {
@@ -162,13 +164,37 @@ bool ThingReader::feed(std::string_view bytes) {
         bytes.remove_prefix(length + 1);
     }
     flushRun();  // the caller may reuse its bytes
+    if (firstPiece && !ended_ && expectedBytes_ > bytesFed_) reserveLists();
     return !ended_;
+}
+
+// The first piece tells how densely the data holds entries. Growing a list of a million entries
+// step by step would move and touch it twice over.
+void ThingReader::reserveLists() {
+    constexpr std::size_t FewEntries = 64;  // too few to judge by; the lists grow as usual
+    if (captions.size() < FewEntries) return;
+    const double perByte = static_cast<double>(captions.size()) / static_cast<double>(bytesFed_);
+    const auto expected =
+        static_cast<std::size_t>(perByte * static_cast<double>(expectedBytes_) * 1.125) +
+        FewEntries;
+    captions.reserve(expected);
+    if (gatherTexts_) entries.reserve(expected);
+}
+
+// When the first piece was denser than the rest, the lists give back the room they did not use.
+void ThingReader::trimLists() {
+    auto trim = [](std::vector<std::string>& list) {
+        if (list.capacity() > 4 * list.size() + 1024) list.shrink_to_fit();
+    };
+    trim(captions);
+    trim(entries);
 }
 
 void ThingReader::finish() {
     if (!ended_) rawLine(pendingLine_, false);
     releaseIfLarge(pendingLine_);
     closeEntry();
+    trimLists();
 }
 
 // Every CR is dropped: one before LF belongs to the line break, a lone one is discarded.

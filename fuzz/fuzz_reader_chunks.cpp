@@ -45,6 +45,7 @@ class PieceSizes {
 
 Reading readInPieces(std::string_view bytes, std::uint64_t seed, bool gatherTexts) {
     ThingReader reader(gatherTexts);
+    if (seed & 2) reader.expectBytes(bytes.size());  // room made for the lists changes nothing
     PieceSizes sizes(seed);
     while (!bytes.empty()) {
         std::size_t size = std::min(sizes.next(), bytes.size());

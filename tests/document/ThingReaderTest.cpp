@@ -19,6 +19,7 @@ struct Reading {
 Reading readInPieces(const std::string& bytes, const std::vector<std::size_t>& sizes,
                      bool gatherTexts = true) {
     ThingReader reader(gatherTexts);
+    reader.expectBytes(bytes.size());  // only makes room in the lists
     std::size_t at = 0;
     for (std::size_t turn = 0; at < bytes.size(); ++turn) {
         std::size_t size = sizes[turn % sizes.size()];
@@ -36,7 +37,7 @@ Reading readWhole(const std::string& bytes, bool gatherTexts = true) {
 
 TEST(ThingReader, AnySplitIntoPiecesReadsAsOnePiece) {
     const std::string crs(3 * 65536 + 5, '\r');
-    const std::string inputs[] = {
+    std::vector<std::string> inputs = {
         // Long runs of CRs at a line's start, inside it and before its LF.
         "NewThing A;\r\n" + crs + "x" + crs + "y\r\n" + crs + "\nNewThing B;" + crs + "\r\n",
         // A Ctrl-Z after many CRs ends the data, also without a line end after it.
@@ -50,6 +51,12 @@ TEST(ThingReader, AnySplitIntoPiecesReadsAsOnePiece) {
         // Ctrl-Z inside a line is an ordinary byte.
         "NewThing A;\r\n" + std::string(65535, 'a') + "\x1A\r\n\r\r\n\x1A",
     };
+    // Many entries in the first chunk and few after it: the lists get room, then give it back.
+    std::string denseThenSparse;
+    for (int i = 0; i < 4000; ++i)
+        denseThenSparse += "XXXSectionStart s" + std::to_string(i) + ";\r\n";
+    denseThenSparse += "NewThing B;\r\n" + std::string(400000, 'b') + "\r\nend";
+    inputs.push_back(denseThenSparse);
     const std::vector<std::vector<std::size_t>> splits = {
         {1}, {2}, {3}, {7}, {8}, {9}, {4096}, {65535}, {65536}, {65537}, {1, 65536, 5, 131072}};
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
