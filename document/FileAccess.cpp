@@ -1,12 +1,18 @@
 #include "document/FileAccess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <fstream>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "document/Errors.h"
 
@@ -14,6 +20,9 @@ namespace {
 
 constexpr std::size_t ReadChunkSize = 1 << 16;  // small enough to stay in cache while parsed
 constexpr std::size_t WriteBufferSize = 1 << 20;
+
+// Windows denies access to what is not a file (a folder, a device); so does this program.
+constexpr int AccessDenied = 5;
 
 void checkPath(const std::string& path) {
     // A NUL would silently cut the name short and name another file.
@@ -30,6 +39,11 @@ class FileHandle {
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     void close() {
         int fd = fd_;
         fd_ = -1;
@@ -99,82 +113,337 @@ std::string resolveLinks(std::string path) {
     throw InOutError::fromErrno(ELOOP);
 }
 
-// The process's file creation mask, read without changing it (umask() would change it for
-// every thread for a moment).
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+// Opens `path` without waiting for a writer or reader of a FIFO and without taking a terminal,
+// then makes sure it is a regular file before anything is read or written.
+int openRegularFile(const std::string& path, int flags) {
+    FileHandle file(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
+        if (errno == ENXIO) throw InOutError(AccessDenied);  // a socket, a FIFO without reader
+        throw InOutError::fromErrno(errno);
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) throw InOutError::fromErrno(errno);
+    if (!S_ISREG(info.st_mode)) throw InOutError(AccessDenied);
+    if (::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw InOutError::fromErrno(errno);
+    return file.release();
 }
 
-// Only the superuser can give a file away; its group can still be kept by a member of it.
-void keepOwner(int fd, const struct stat& existing) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) == 0) return;
-    [[maybe_unused]] int groupKept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+void checkStatus(int result) {
+    if (result != 0) throw InOutError::fromErrno(errno);
 }
 
-using Writer = std::function<void(FileSink&)>;
+// --- Removing a named temporary file when a signal ends the program ------------------------
 
-void writeThrough(int fd, const Writer& write) {
+char signalledPath[PATH_MAX];
+volatile sig_atomic_t signalledPathSet = 0;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[3];
+bool handlersInstalled[3];
+
+void removeTemporaryAndEnd(int signal) {
+    if (signalledPathSet) ::unlink(signalledPath);
+    struct sigaction ending {};
+    ending.sa_handler = SIG_DFL;
+    ::sigaction(signal, &ending, nullptr);
+    ::raise(signal);  // delivered with the default action once the handler returns
+}
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : EndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// While a named temporary file exists, SIGINT, SIGTERM and SIGHUP remove it before they end the
+// program; a signal the program ignores or handles itself is left alone.
+void watchTemporaryName(const std::string& path) {
+    if (path.size() >= sizeof signalledPath) return;
+    std::memcpy(signalledPath, path.c_str(), path.size() + 1);
+    signalledPathSet = 1;
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction current {};
+        ::sigaction(EndingSignals[i], nullptr, &current);
+        handlersInstalled[i] = current.sa_handler == SIG_DFL;
+        if (!handlersInstalled[i]) continue;
+        struct sigaction removing {};
+        removing.sa_handler = removeTemporaryAndEnd;
+        sigemptyset(&removing.sa_mask);
+        ::sigaction(EndingSignals[i], &removing, &previousActions[i]);
+    }
+}
+
+void forgetTemporaryName() {
+    signalledPathSet = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (handlersInstalled[i]) ::sigaction(EndingSignals[i], &previousActions[i], nullptr);
+        handlersInstalled[i] = false;
+    }
+}
+
+// --- The temporary file beside the target --------------------------------------------------
+
+bool unnamedTemporaryFiles = true;
+
+std::string hiddenName(const std::string& folder) {
+    static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = folder + "/.quillmere-";
+    for (int i = 0; i < 8; ++i) name += Letters[random() % (sizeof Letters - 1)];
+    return name;
+}
+
+// The new content's file in the target's folder. It is unnamed where the file system allows
+// (O_TMPFILE), so that even a kill leaves nothing; it gets a hidden name only when complete,
+// just before the rename. Elsewhere it has a hidden name from the start, removed on failure and
+// when SIGINT, SIGTERM or SIGHUP end the program.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(std::string folder) : folder_(std::move(folder)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { discard(); }
+
+    // Makes the file with `mode` (less the umask); false, errno set, where none can be made.
+    bool create(mode_t mode) {
+        if (unnamedTemporaryFiles) {
+            fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            if (fd_ >= 0) return true;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        }
+        return createNamed(mode);
+    }
+
+    int descriptor() const { return fd_; }
+
+    // Gives the complete, flushed file the name `target`, replacing the file there. False, with
+    // nothing left behind, when the folder refuses the rename (a sticky folder). Throws InOutError.
+    bool renameOver(const std::string& target) {
+        if (name_.empty()) linkUnderHiddenName();
+        int closed = ::close(fd_);
+        fd_ = -1;
+        checkStatus(closed);
+        if (::rename(name_.c_str(), target.c_str()) == 0) {
+            forgetTemporaryName();
+            name_.clear();
+            return true;
+        }
+        int error = errno;
+        discard();
+        if (error == EPERM || error == EACCES) return false;
+        throw InOutError::fromErrno(error);
+    }
+
+    void discard() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (name_.empty()) return;
+        ::unlink(name_.c_str());
+        forgetTemporaryName();
+        name_.clear();
+    }
+
+  private:
+    // The name is recorded for the signal handler with the ending signals held back, so that no
+    // signal finds the file made but not recorded, or recorded but made by someone else.
+    template <class MakeName>
+    bool nameWithSignalsHeld(MakeName make) {
+        sigset_t ending = endingSignalSet(), previous;
+        ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+        bool made = false;
+        int error = 0;
+        for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+            std::string name = hiddenName(folder_);
+            made = make(name);
+            error = errno;
+            if (made) {
+                name_ = name;
+                watchTemporaryName(name_);
+            }
+            if (!made && error != EEXIST) break;
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = error;
+        return made;
+    }
+
+    bool createNamed(mode_t mode) {
+        return nameWithSignalsHeld([&](const std::string& name) {
+            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return fd_ >= 0;
+        });
+    }
+
+    void linkUnderHiddenName() {
+        std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        bool linked = nameWithSignalsHeld([&](const std::string& name) {
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            if (errno != ENOENT) return false;  // without /proc, the superuser's way
+            return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+        });
+        if (!linked) throw InOutError::fromErrno(errno);
+    }
+
+    std::string folder_;
+    std::string name_;
+    int fd_ = -1;
+};
+
+// --- Keeping what the file was -------------------------------------------------------------
+
+// Only the superuser can give a file away; a member of the file's group can still keep it.
+// Whether the new file now has the old one's owner and group.
+bool takeOwner(int fd, const struct stat& existing) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        [[maybe_unused]] int groupKept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_uid == existing.st_uid && now.st_gid == existing.st_gid;
+}
+
+// Reads a list or a value of extended attributes through `get`, growing the buffer as needed;
+// nothing where there is none (no such attribute, a file system without them).
+template <class Get>
+std::optional<std::vector<char>> readAttributeBytes(Get get) {
+    for (;;) {
+        ssize_t size = get(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::vector<char> bytes(static_cast<std::size_t>(size));
+        size = get(bytes.data(), bytes.size());
+        if (size >= 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            return bytes;
+        }
+        if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew in between, ask again
+    }
+}
+
+template <class List>
+std::vector<std::string> attributeNames(List list) {
+    std::vector<std::string> names;
+    std::vector<char> bytes = readAttributeBytes(list).value_or(std::vector<char>{});
+    for (std::size_t at = 0; at < bytes.size(); at += names.back().size() + 1)
+        names.emplace_back(bytes.data() + at);
+    return names;
+}
+
+bool mayNotSet(int error) {
+    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Gives the new file the old one's mode and extended attributes: its ACL
+// (system.posix_acl_access, which also sets the mode's group bits to the ACL's mask), user.*
+// and the rest, less what this user may not set. What the new file inherited from its folder
+// (a default ACL) and the old one lacks goes first.
+void copyAttributes(const std::string& from, int to, mode_t mode) {
+    std::vector<std::string> names = attributeNames(
+        [&](char* list, std::size_t size) { return ::listxattr(from.c_str(), list, size); });
+    std::vector<std::string> inheritedNames =
+        attributeNames([&](char* list, std::size_t size) { return ::flistxattr(to, list, size); });
+    for (const std::string& inherited : inheritedNames) {
+        if (std::find(names.begin(), names.end(), inherited) == names.end())
+            ::fremovexattr(to, inherited.c_str());
+    }
+    checkStatus(::fchmod(to, mode & 07777));
+    for (const std::string& name : names) {
+        std::optional<std::vector<char>> value =
+            readAttributeBytes([&](char* bytes, std::size_t size) {
+                return ::getxattr(from.c_str(), name.c_str(), bytes, size);
+            });
+        if (!value) continue;  // gone meanwhile
+        if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0 &&
+            !mayNotSet(errno))
+            throw InOutError::fromErrno(errno);
+    }
+}
+
+void writeThrough(int fd, const FileWriter& write) {
     FileSink sink(fd);
     write(sink);
     sink.flush();
 }
 
-// Something that is not a regular file (a FIFO, a device, /dev/stdout) is written in place.
-void writeInPlace(const std::string& path, const Writer& write) {
-    FileHandle file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.get() < 0) throw InOutError::fromErrno(errno);
+void syncFolder(const std::string& folder) {
+    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.get() >= 0) ::fsync(handle.get());  // the rename itself reaches the disk
+}
+
+// The file keeps its identity (inode, owner, links, ACL). The space the new content needs beyond
+// the old is reserved before the old content is touched, so that a full disk fails first; only
+// an error in the middle of the write itself (a failing disk) can leave the file half written.
+void writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write) {
+    FileHandle file(openRegularFile(target, O_WRONLY));
+    struct stat before {};
+    checkStatus(::fstat(file.get(), &before));
+    const off_t newSize = static_cast<off_t>(size);
+    if (newSize > before.st_size) {
+        int reserved = ::posix_fallocate(file.get(), before.st_size, newSize - before.st_size);
+        if (reserved != 0) {
+            struct stat now {};
+            if (::fstat(file.get(), &now) == 0 && now.st_size != before.st_size) {
+                [[maybe_unused]] int cut = ::ftruncate(file.get(), before.st_size);
+            }
+            throw InOutError::fromErrno(reserved);
+        }
+    }
     writeThrough(file.get(), write);
+    checkStatus(::ftruncate(file.get(), newSize));
+    checkStatus(::fsync(file.get()));
     file.close();
 }
 
-// Writes a temporary file beside the target, gives it the target's permissions and owner,
-// flushes it to disk and renames it over the target: the target is either old or new, never
-// half written.
-void replaceFile(const std::string& target, const Writer& write) {
-    struct stat existing {};
-    bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw InOutError::fromErrno(errno);  // a read-only file stays read-only
-    mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
+void createFile(const std::string& target, const FileWriter& write) {
+    TemporaryFile temporary(parentFolder(target));
+    if (!temporary.create(0666)) throw InOutError::fromErrno(errno);
+    writeThrough(temporary.descriptor(), write);
+    checkStatus(::fsync(temporary.descriptor()));
+    if (!temporary.renameOver(target)) throw InOutError::fromErrno(EACCES);
+    syncFolder(parentFolder(target));
+}
 
-    std::string temporary = parentFolder(target) + "/.quillmere-XXXXXX";
-    FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) throw InOutError::fromErrno(errno);
-    try {
-        writeThrough(file.get(), write);
-        if (exists) keepOwner(file.get(), existing);
-        if (::fchmod(file.get(), mode) != 0) throw InOutError::fromErrno(errno);
-        if (::fsync(file.get()) != 0) throw InOutError::fromErrno(errno);
-        file.close();
-        if (::rename(temporary.c_str(), target.c_str()) != 0) throw InOutError::fromErrno(errno);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+// A file of one name that a file of ours can stand in for is replaced by a rename; anything
+// else is written in place.
+void replaceFile(const std::string& target, const struct stat& existing, std::uint64_t size,
+                 const FileWriter& write) {
+    TemporaryFile temporary(parentFolder(target));
+    if (existing.st_nlink > 1 || !temporary.create(0600) ||
+        !takeOwner(temporary.descriptor(), existing)) {
+        temporary.discard();
+        return writeInPlace(target, size, write);
     }
-    FileHandle folder(::open(parentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());  // the rename itself reaches the disk
+    writeThrough(temporary.descriptor(), write);
+    copyAttributes(target, temporary.descriptor(), existing.st_mode);
+    checkStatus(::fsync(temporary.descriptor()));
+    if (!temporary.renameOver(target)) return writeInPlace(target, size, write);
+    syncFolder(parentFolder(target));
+}
+
+// What may not be saved over: a folder, what is not a regular file, a file without any write
+// bit (read-only for everyone, as the read-only attribute is), a file this user may not write.
+void refuseUnwritable(const std::string& target, const struct stat& existing) {
+    if (S_ISDIR(existing.st_mode)) throw InOutError::fromErrno(EISDIR);
+    if (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0)
+        throw InOutError(AccessDenied);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw InOutError::fromErrno(errno);
 }
 
 }  // namespace
 
-void ReadFileInChunks(const std::string& path,
-                      const std::function<bool(std::string_view)>& consume) {
+void ReadFileInChunks(const std::string& path, const ChunkConsumer& consume) {
     checkPath(path);
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw InOutError::fromErrno(errno);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    FileHandle file(openRegularFile(path, O_RDONLY));
+    ReadDescriptorInChunks(file.get(), consume);
+    file.close();
+}
 
+void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::unique_ptr<char[]> chunk(new char[ReadChunkSize]);
     for (;;) {
-        ssize_t got = ::read(file.get(), chunk.get(), ReadChunkSize);
+        ssize_t got = ::read(fd, chunk.get(), ReadChunkSize);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw InOutError::fromErrno(errno);
@@ -182,15 +451,20 @@ void ReadFileInChunks(const std::string& path,
         if (got == 0 || !consume(std::string_view(chunk.get(), static_cast<std::size_t>(got))))
             break;
     }
-    file.close();
 }
 
-void WriteFile(const std::string& path, const std::function<void(FileSink&)>& write) {
+void WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
     checkPath(path);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) throw InOutError::fromErrno(EISDIR);
-        if (!S_ISREG(info.st_mode)) return writeInPlace(path, write);
+    std::string target = resolveLinks(path);
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) != 0) {
+        if (errno != ENOENT) throw InOutError::fromErrno(errno);
+        return createFile(target, write);
     }
-    replaceFile(resolveLinks(path), write);
+    refuseUnwritable(target, existing);
+    replaceFile(target, existing, size, write);
 }
+
+void WriteDescriptor(int fd, const FileWriter& write) { writeThrough(fd, write); }
+
+void UseUnnamedTemporaryFiles(bool use) { unnamedTemporaryFiles = use; }

@@ -1,6 +1,7 @@
-// Reading and writing whole files: in chunks, and replaced atomically.
+// Reading and writing whole files: in chunks, and replaced without losing the old file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,12 +22,32 @@ class FileSink {
     std::size_t used_ = 0;
 };
 
-// Reads the file at `path` from the start, handing each chunk to `consume` until the end or
-// until `consume` returns false. Throws InOutError.
-void ReadFileInChunks(const std::string& path,
-                      const std::function<bool(std::string_view)>& consume);
+using ChunkConsumer = std::function<bool(std::string_view)>;
+using FileWriter = std::function<void(FileSink&)>;
 
-// Writes the file at `path` through `write`. A regular file (or a new one, also behind symbolic
-// links) is replaced atomically, keeping its permissions and owner: on failure it is left as it
-// was. What is not a regular file (a FIFO, a device) is written in place. Throws InOutError.
-void WriteFile(const std::string& path, const std::function<void(FileSink&)>& write);
+// Reads the file at `path` from the start, handing each chunk to `consume` until the end or
+// until `consume` returns false. Only a regular file (also behind symbolic links) is read: a
+// FIFO, a device or a socket is refused at once with access denied, without blocking.
+// Throws InOutError.
+void ReadFileInChunks(const std::string& path, const ChunkConsumer& consume);
+
+// The same on a descriptor that is already open (standard input, a pipe), read as it comes.
+void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume);
+
+// Writes the `size` bytes that `write` produces as the file at `path`; symbolic links are
+// followed. A new file, or an existing one of a single name whose owner and group the new file
+// can take, is replaced atomically: the content goes to a temporary file beside it that is
+// renamed over it, with the old file's permissions, ACL and extended attributes, so the file is
+// old or new, never half written. Otherwise (several hard links, another owner, a folder that
+// takes no new file or refuses the rename) it is written in place: the new size is reserved
+// first, so that a full disk fails before the old content is touched. Refused with access
+// denied: a file without any write bit (for the superuser too) and what is not a regular file.
+// Throws InOutError.
+void WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write);
+
+// Writes through `write` to a descriptor that is already open (standard output), as it is.
+void WriteDescriptor(int fd, const FileWriter& write);
+
+// Saving writes into an unnamed temporary file where the file system has them; tests turn this
+// off to exercise the named temporary file used elsewhere.
+void UseUnnamedTemporaryFiles(bool use);

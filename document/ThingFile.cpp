@@ -55,6 +55,11 @@ void readWith(const std::string& path, ThingReader& reader) {
     reader.finish();
 }
 
+void readWith(int fd, ThingReader& reader) {
+    ReadDescriptorInChunks(fd, [&](std::string_view chunk) { return reader.feed(chunk); });
+    reader.finish();
+}
+
 }  // namespace
 
 void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& captions) {
@@ -80,6 +85,18 @@ void LoadThingCaptions(const std::string& path, CaptionList& captions) {
     captions.appendMany(std::move(reader.captions));
 }
 
+void LoadThingStream(int fd, EntryList& entries, CaptionList& captions) {
+    ThingReader reader;
+    readWith(fd, reader);
+    appendTo(entries, captions, reader);
+}
+
+void LoadThingCaptionsStream(int fd, CaptionList& captions) {
+    ThingReader reader(false);
+    readWith(fd, reader);
+    captions.appendMany(std::move(reader.captions));
+}
+
 std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions) {
     StringSink sink;
     SizeSink size;
@@ -90,5 +107,11 @@ std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions
 }
 
 void SaveThingFile(const std::string& path, const EntryList& entries, const CaptionList& captions) {
-    WriteFile(path, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
+    SizeSink size;
+    writeThingFile(entries, captions, size);
+    WriteFile(path, size.bytes, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
+}
+
+void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captions) {
+    WriteDescriptor(fd, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }

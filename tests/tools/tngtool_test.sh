@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command-line contract of tngtool: outputs, exit codes and messages.
 set -u
-tool=$1
-fixtures=$2
+tool=$(realpath "$1")
+fixtures=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
 failures=0
 
 check() {  # check NAME EXPECTED ACTUAL
@@ -27,12 +28,50 @@ check "captions" $'XXXSectionStart\nNewThing AICreature\nNewThing Object\nXXXSec
 check "find folds case" $'1\tNewThing AICreature\n2\tNewThing Object' "$("$tool" find "$example" BETA)"
 check "find nothing" "" "$("$tool" find "$example" nowhere)"
 
+# Every I/O message names the file that failed.
 message=$("$tool" captions "$work/missing.tng" 2>&1 >/dev/null)
 check "missing file exit" 1 $?
-check "missing file message" "Fichier introuvable" "$message"
+check "missing file message" "tngtool: $work/missing.tng: Fichier introuvable" "$message"
+message=$("$tool" normalize "$example" "$work/no-folder/out.tng" 2>&1 >/dev/null)
+check "missing output folder exit" 1 $?
+check "missing output folder message" "tngtool: $work/no-folder/out.tng: Fichier introuvable" \
+    "$message"
 message=$("$tool" normalize "$example" "$work" 2>&1 >/dev/null)
 check "folder as output exit" 1 $?
-check "folder as output message" "Accès au fichier refusé" "$message"
+check "folder as output message" "tngtool: $work: Accès au fichier refusé" "$message"
+
+# What is not a regular file is refused at once, as input and as output; `-` is the explicit way
+# to read standard input and write standard output, pipes included.
+mkfifo "$work/pipe.tng"
+while IFS='|' read -r call failing; do
+    # shellcheck disable=SC2086
+    message=$(timeout 10 "$tool" $call 2>&1 >/dev/null)
+    check "'$call' exit" 1 $?
+    check "'$call' message" "tngtool: $failing: Accès au fichier refusé" "$message"
+done <<CALLS
+captions $work/pipe.tng|$work/pipe.tng
+normalize $work/pipe.tng $work/out.tng|$work/pipe.tng
+normalize $example $work/pipe.tng|$work/pipe.tng
+captions /dev/zero|/dev/zero
+normalize $example /dev/null|/dev/null
+CALLS
+check "refused output unchanged" "" "$(cmp "$work/out.tng" "$work/again.tng")"
+check "- reads standard input" "$("$tool" captions "$example")" "$("$tool" captions - <"$example")"
+check "- writes standard output" "" "$(cat "$example" | "$tool" normalize - - | cmp - "$work/out.tng")"
+"$tool" normalize - "$work/from-stdin.tng" <"$example"
+check "- as IN only" "" "$(cmp "$work/from-stdin.tng" "$work/out.tng")"
+"$tool" --help | grep -q "standard input"
+check "help tells of -" 0 $?
+
+# A reader that leaves early is an ordinary I/O error, not death by SIGPIPE.
+for ((i = 0; i < 40000; i++)); do printf 'NewThing Object;\r\n'; done >"$work/many.tng"
+for call in "captions $work/many.tng" "normalize $work/many.tng -"; do
+    # shellcheck disable=SC2086
+    "$tool" $call 2>"$work/stderr" | head -c 1 >/dev/null
+    check "'$call' into a closed pipe exit" 1 "${PIPESTATUS[0]}"
+    check "'$call' into a closed pipe message" "tngtool: standard output: Erreur E/S 232" \
+        "$(cat "$work/stderr")"
+done
 
 "$tool" --help | grep -q "normalize IN OUT"
 check "help" 0 $?

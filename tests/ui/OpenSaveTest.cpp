@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QScrollBar>
 
 #include "tests/ui/MainWindowFixture.h"
@@ -62,6 +64,15 @@ TEST_F(MainWindow, AFailedOpenEmptiesTheDocumentAndKeepsTheRest) {
     responder.AnswerFile(TempPath("header.tng"));
     Press(form1->Button2);
     EXPECT_EQ(ReadFile(TempPath("header.tng")), "Version 2;\r\n\r\n");
+}
+
+TEST_F(MainWindow, OpeningWhatIsNotARegularFileFailsAtOnce) {
+    const std::string pipe = TempPath("pipe.tng");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Open(pipe);  // no writer ever comes: waiting for one would hang the window
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Acc\xE8s au fichier refus\xE9.");
+    EXPECT_TRUE(Captions().empty());
 }
 
 TEST_F(MainWindow, OpenClosesTheAddNewThingWindowFirst) {
