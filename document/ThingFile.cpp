@@ -47,10 +47,12 @@ void appendTo(EntryList& entries, CaptionList& captions, ThingReader& reader) {
 
 // Nothing reaches the lists unless the whole file was read.
 void readWith(const std::string& path, ThingReader& reader) {
-    std::error_code noSize;  // then the lists only grow as they fill
-    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
-    if (!noSize && path.find('\0') == std::string::npos)
-        reader.expectBytes(static_cast<std::size_t>(size));
+    // Only a hint for the lists' room; without it they grow as they fill.
+    std::error_code noSize;
+    if (path.find('\0') == std::string::npos) {
+        const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+        if (!noSize) reader.expectBytes(static_cast<std::size_t>(size));
+    }
     ReadFileInChunks(path, [&](std::string_view chunk) { return reader.feed(chunk); });
     reader.finish();
 }
