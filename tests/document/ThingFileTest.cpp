@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "NewThing A;B;\r\n",
                  {"NewThing AB;"},
                  {"NewThing A;B;"}},
+        ReadCase{
+            "LaterSectionWordsStillNameTheMarker",
+            "XXXSectionXXXSectionEnd a\r\nXXXSectionEnd XXXSectionStart b\r\nXXXSection\0XXXSectionStart\r\n"s,
+            {"XXXSectionEnd", "XXXSectionStart", "XXXSection"},
+            {"XXXSectionXXXSectionEnd a", "XXXSectionEnd XXXSectionStart b",
+             "XXXSection\0XXXSectionStart"s}},
         ReadCase{"BareSectionMarkerKeepsListsParallel",
                  "XXXSection odd;\r\nNewThing A;\r\n",
                  {"XXXSection", "NewThing A"},
