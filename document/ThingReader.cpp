@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "document/LineFlags.h"
 #include "document/Unit3.h"
 
 namespace {
@@ -41,28 +42,6 @@ void releaseIfLarge(std::string& buffer) {
     if (buffer.capacity() > ScratchKeepLimit) std::string().swap(buffer);
 }
 
-// One pass over a line tells which of the rarer bytes it holds, so most lines need no further
-// search. Eight bytes at a time: a word holds byte c exactly when (word ^ c...c) has a zero byte.
-enum ByteFlag : unsigned { HasCr = 1, HasNul = 2, HasX = 4, HasN = 8 };
-
-constexpr std::uint64_t EveryByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
-
-constexpr bool holdsZeroByte(std::uint64_t word) {
-    return ((word - EveryByte(0x01)) & ~word & EveryByte(0x80)) != 0;
-}
-
-unsigned wordFlags(std::uint64_t word) {
-    return holdsZeroByte(word ^ EveryByte('\r')) * HasCr | holdsZeroByte(word) * HasNul |
-           holdsZeroByte(word ^ EveryByte('X')) * HasX |
-           holdsZeroByte(word ^ EveryByte('N')) * HasN;
-}
-
-std::uint64_t loadWord(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
-}
-
 // Appends `bytes` to `out` without their CRs. Eight bytes at a time: words without a CR are
 // copied whole and words of CRs alone skipped, so no input makes it slow.
 void appendWithoutCr(std::string& out, std::string_view bytes) {
@@ -98,43 +77,6 @@ void appendWithoutCr(std::string& out, std::string_view bytes) {
     }
     copyBytes(bytes.size());
     out.resize(static_cast<std::size_t>(to - out.data()));
-}
-
-// Long lines are looked at in runs of a fixed length, which the compiler turns into vector
-// instructions; the words above suit the short lines most files are made of.
-constexpr std::size_t Run = 32;
-constexpr std::size_t LongLine = 256;
-
-unsigned runFlags(const unsigned char* bytes, std::size_t size) {
-    unsigned char cr = 0, nul = 0, x = 0, n = 0;
-    for (std::size_t i = 0; i + Run <= size; i += Run) {
-        for (std::size_t k = 0; k < Run; ++k) {
-            unsigned char byte = bytes[i + k];
-            cr |= byte == '\r';
-            nul |= byte == 0;
-            x |= byte == 'X';
-            n |= byte == 'N';
-        }
-    }
-    return (cr != 0) * HasCr | (nul != 0) * HasNul | (x != 0) * HasX | (n != 0) * HasN;
-}
-
-unsigned lineFlags(std::string_view text) {
-    if (text.size() < 8) {
-        std::uint64_t word = EveryByte(' ');  // padding that is none of the bytes looked for
-        for (std::size_t i = 0; i < text.size(); ++i)
-            word = (word << 8) | static_cast<unsigned char>(text[i]);
-        return wordFlags(word);
-    }
-    unsigned flags = 0;
-    std::size_t i = 0;
-    if (text.size() >= LongLine) {
-        flags = runFlags(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        i = text.size() / Run * Run;
-    }
-    for (; i + 8 <= text.size(); i += 8) flags |= wordFlags(loadWord(text.data() + i));
-    // The last eight bytes, overlapping the words before: flags only add up.
-    return flags | wordFlags(loadWord(text.data() + text.size() - 8));
 }
 
 }  // namespace
@@ -200,7 +142,7 @@ void ThingReader::finish() {
 // Every CR is dropped: one before LF belongs to the line break, a lone one is discarded.
 void ThingReader::rawLine(std::string_view raw, bool inChunk) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    unsigned flags = lineFlags(raw);
+    unsigned flags = LineFlags(raw);
     if ((flags & HasCr) == 0) {
         line(raw, flags, inChunk);
         return;

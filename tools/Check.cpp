@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "document/Errors.h"
+#include "document/LineFlags.h"
 #include "document/Unit3.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
@@ -17,40 +18,6 @@ constexpr char EndOfData = '\x1A';
 constexpr std::string_view VersionLine = "Version 2;";
 // Every marker holds it, so a block line that holds it is most likely a misspelt marker.
 constexpr std::string_view MarkerWord = "XXX";
-
-// One pass over a line tells which of the rarer bytes it holds, eight bytes at a time, as the
-// reader does: a word holds byte c exactly when (word ^ c...c) has a zero byte.
-enum ByteFlag : unsigned { HasCr = 1, HasNul = 2, HasX = 4, HasN = 8 };
-
-constexpr std::uint64_t everyByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
-
-constexpr bool holdsZeroByte(std::uint64_t word) {
-    return ((word - everyByte(0x01)) & ~word & everyByte(0x80)) != 0;
-}
-
-unsigned wordFlags(std::uint64_t word) {
-    return holdsZeroByte(word ^ everyByte('\r')) * HasCr | holdsZeroByte(word) * HasNul |
-           holdsZeroByte(word ^ everyByte('X')) * HasX |
-           holdsZeroByte(word ^ everyByte('N')) * HasN;
-}
-
-std::uint64_t loadWord(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
-}
-
-unsigned lineFlags(std::string_view text) {
-    if (text.size() < 8) {
-        std::uint64_t word = everyByte(' ');
-        for (char c : text) word = (word << 8) | static_cast<unsigned char>(c);
-        return wordFlags(word);
-    }
-    unsigned flags = 0;
-    for (std::size_t i = 0; i + 8 <= text.size(); i += 8)
-        flags |= wordFlags(loadWord(text.data() + i));
-    return flags | wordFlags(loadWord(text.data() + text.size() - 8));
-}
 
 // Where the Ctrl-Z stands when the line (`start` then `more`) opens with one once its lone CRs
 // are dropped; npos otherwise.
@@ -163,7 +130,7 @@ void ThingChecker::rawLine(std::string_view raw) {
     ++lineNumber_;
     if (ended_) return;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    unsigned flags = lineFlags(raw);
+    unsigned flags = LineFlags(raw);
     if ((flags & HasCr) == 0) {
         line(raw, flags);
         return;
