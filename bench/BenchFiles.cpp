@@ -48,6 +48,16 @@ std::size_t BenchFileSize(int megabytes) {
     return static_cast<std::size_t>(std::filesystem::file_size(BenchFile(megabytes)));
 }
 
+std::string AdversarialBenchFile(const AdversarialFile& file) {
+    const std::string path =
+        std::string(QUILLMERE_BENCH_DATA) + "/adversarial-" + std::string(file.name) + ".tng";
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(QUILLMERE_BENCH_DATA);
+        WriteAdversarialFileAt(path, file.kind);
+    }
+    return path;
+}
+
 std::string BenchOutputPath(int megabytes) { return dataPath(megabytes, ".saved.tng"); }
 
 const LoadedDocument& LoadedBenchDocument(int megabytes) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "bench/AdversarialFiles.h"
 #include "document/Unit3.h"
 
 // The path of the generated file of about `megabytes` MiB, writing it first when it is missing.
@@ -16,6 +17,8 @@ std::size_t BenchFileSize(int megabytes);
 std::string BenchLargeEntryFile(int megabytes);
 // A file that is one `NewThing` line of about `megabytes` MiB, made on first use.
 std::string BenchSingleLineFile(int megabytes);
+// The path of a generated adversarial file, writing it first when it is missing.
+std::string AdversarialBenchFile(const AdversarialFile& file);
 
 // A path for saving beside the generated files; nothing is written to it here.
 std::string BenchOutputPath(int megabytes);

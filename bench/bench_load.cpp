@@ -1,7 +1,9 @@
-// Reading a thing file: from disk as Open does, and from bytes already in memory.
+// Reading a thing file: from disk as Open does, and from bytes already in memory; the realistic
+// generated files beside the adversarial ones, compared by their time per MiB.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,10 +14,58 @@
 
 namespace {
 
-void reportFile(benchmark::State& state, int megabytes, std::size_t entries) {
+void reportBytes(benchmark::State& state, std::size_t bytes, std::size_t entries) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(BenchFileSize(megabytes)));
+                            static_cast<std::int64_t>(bytes));
     state.counters["entries"] = static_cast<double>(entries);
+    // Seconds per MiB read: the figure that must stay flat across inputs.
+    state.counters["s_per_MiB"] = benchmark::Counter(
+        static_cast<double>(bytes) / (1 << 20),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void reportFile(benchmark::State& state, int megabytes, std::size_t entries) {
+    reportBytes(state, BenchFileSize(megabytes), entries);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// LoadThingFile on one adversarial file, as Open reads it.
+void BM_LoadAdversarial(benchmark::State& state) {
+    const AdversarialFile& file = AdversarialFiles.at(static_cast<std::size_t>(state.range(0)));
+    const std::string path = AdversarialBenchFile(file);
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        auto document = std::make_unique<LoadedDocument>();
+        LoadThingFile(path, document->entries, document->captions);
+        entries = document->entries.size();
+        benchmark::DoNotOptimize(document->entries.data());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(file.name));
+    reportBytes(state, std::filesystem::file_size(path), entries);
+}
+
+void BM_ReadAdversarialBytes(benchmark::State& state) {
+    const AdversarialFile& file = AdversarialFiles.at(static_cast<std::size_t>(state.range(0)));
+    const std::string bytes = fileBytes(AdversarialBenchFile(file));
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        auto document = std::make_unique<LoadedDocument>();
+        ReadThingBytes(bytes, document->entries, document->captions);
+        entries = document->entries.size();
+        benchmark::DoNotOptimize(document->entries.data());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(file.name));
+    reportBytes(state, bytes.size(), entries);
 }
 
 // Open's own work: LoadThingFile into an empty entry list and caption list.
@@ -38,8 +88,7 @@ void BM_LoadThingFile(benchmark::State& state) {
 // The same without the file: how much of the load is splitting lines and building entries.
 void BM_ReadThingBytes(benchmark::State& state) {
     const int megabytes = static_cast<int>(state.range(0));
-    std::ifstream in(BenchFile(megabytes), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = fileBytes(BenchFile(megabytes));
     std::size_t entries = 0;
     for (auto _ : state) {
         auto document = std::make_unique<LoadedDocument>();
@@ -57,5 +106,11 @@ void BM_ReadThingBytes(benchmark::State& state) {
 
 BENCHMARK(BM_LoadThingFile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThingBytes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAdversarial)
+    ->DenseRange(0, AdversarialFiles.size() - 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAdversarialBytes)
+    ->DenseRange(0, AdversarialFiles.size() - 1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -19,11 +19,12 @@
 #include <vector>
 
 #include "bench/BenchFiles.h"
+#include "document/Unit3.h"
 #include "platform/Responder.h"
 #include "platform/TApplication.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "document/Unit3.h"
 
 extern char** environ;
 
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
 
     TApplication application(argc, argv);
     Application->Initialize();
-    Application->SetTitle("Quillmere by Ozzerin");
+    Application->SetTitle(ApplicationTitle);
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
     Form1->Show();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # measure.sh BUILD_DIR: times tngtool on the generated 10 MB and 100 MB thing files against the
 # machine's own floor on the same file (wc -l, dd bs=1M conv=fsync), in one run with a warm cache,
-# and prints the ratios beside their targets. RUNS (default 5) sets how many runs each figure takes
+# and prints the ratios beside their targets; then tngtool captions on the adversarial files per
+# MiB against the 100 MB file, and a Find Next miss (bench_find, when built) against grep -c.
+# RUNS (default 5) sets how many runs each figure takes
 # the best of. Uses hyperfine when it is installed, plain timing loops otherwise.
 set -euo pipefail
 
@@ -135,6 +137,50 @@ ratio_row "normalize / dd conv=fsync" "$normalize_per_dd" 5
 ratio_row "normalize peak RSS / file size" "$peak_per_size" 1.5
 ratio_row "captions t(100 MB) / t(10 MB)" "$captions_growth" 12
 ratio_row "normalize t(100 MB) / t(10 MB)" "$normalize_growth" 12
+
+# Files made to find the reader's worst cases: the cost per MiB of tngtool captions on each,
+# against the realistic 100 MB file's cost per MiB and wc -l on the same file.
+echo
+printf '| %-34s | %6s | %10s | %13s | %16s | %-4s |\n' "Adversarial file" "MiB" "wc -l (ms)" \
+    "captions (ms)" "per MiB / 100 MB" ""
+printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..7}):" \
+    "$(printf -- '-%.0s' {1..11}):" "$(printf -- '-%.0s' {1..14}):" "$(printf -- '-%.0s' {1..17}):" \
+    "$(printf -- '-%.0s' {1..6})"
+big_per_mib=$(awk -v s="${captions_s[100]}" -v b="$big_bytes" 'BEGIN { print s / (b / 1048576) }')
+for name in crs thing-line nuls section-starts; do
+    input=$data_dir/adversarial-$name.tng
+    if [ ! -f "$input" ]; then "$generator" --adversarial "$name" "$input"; fi
+    cat "$input" >/dev/null
+    bytes=$(stat -c %s "$input")
+    wc_seconds=$(best_seconds "wc -l '$input' >/dev/null")
+    captions_seconds=$(best_seconds "'$tngtool' captions '$input' >/dev/null")
+    per_mib=$(awk -v s="$captions_seconds" -v b="$bytes" -v r="$big_per_mib" \
+        'BEGIN { printf "%.2f\n", s / (b / 1048576) / r }')
+    printf '| %-34s | %6s | %10s | %13s | %16s | %-4s |\n' "$name" \
+        "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')" \
+        "$(milliseconds "$wc_seconds")" "$(milliseconds "$captions_seconds")" "$per_mib" \
+        "$(verdict "$per_mib" 2)"
+done
+echo "(captions on the 100 MB file: $(milliseconds "${captions_s[100]}") ms; target per MiB ≤ 2× that)"
+
+# One Find Next press that finds nothing in the 100 MB file, against grep -c of the same text.
+find_bench=$build_dir/bin/bench_find
+if [ -x "$find_bench" ]; then
+    absent="quillmere bench: absent"
+    grep_seconds=$(best_seconds "grep -c '$absent' '$big' >/dev/null || true")
+    find_ms=$("$find_bench" --benchmark_filter='/100$' --benchmark_repetitions="$runs" \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+        awk -F, '/_median"?,/ { printf "%.1f\n", $3 }')
+    echo
+    printf '| %-34s | %8s |\n' "Find Next miss, 100 MB file" "ms"
+    printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):"
+    printf '| %-34s | %8s |\n' "bench_find (median of $runs)" "$find_ms"
+    printf '| %-34s | %8s |\n' "grep -c TEXT IN (best of $runs)" "$(milliseconds "$grep_seconds")"
+    find_per_grep=$(awk -v f="$find_ms" -v g="$grep_seconds" 'BEGIN { printf "%.2f\n", f / 1000 / g }')
+    echo
+    ratio_row "Find Next miss / grep -c" "$find_per_grep" 1
+    ratio_row "Find Next miss (ms)" "$find_ms" 50
+fi
 
 # The main window's Open, when the GUI benchmark was built.
 open_window=$build_dir/bin/bench_open_window

@@ -1,11 +1,19 @@
 #include "document/Editing.h"
 
+#include <algorithm>
+
 #include "document/Errors.h"
 
 namespace {
 
 void checkEntryIndex(const EntryList& entries, int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= entries.size()) throw ListIndexError(k);
+}
+
+// Entry j as ListSections sees it: within both lists, holding the section start word.
+bool isSectionStart(const EntryList& entries, const CaptionList& captions, int j) {
+    return j >= 0 && j < captions.count() && static_cast<std::size_t>(j) < entries.size() &&
+           lineHasWord(entries[static_cast<std::size_t>(j)], SectionStartWord);
 }
 
 // "XXXSectionStart North;" gives "North": the word, then the first ';', then the first blank go.
@@ -21,9 +29,13 @@ std::string sectionName(std::string text) {
 
 }  // namespace
 
+bool IsSectionMarker(const CaptionList& captions, int k) {
+    return lineHasWord(captions.get(k), SectionWord);
+}
+
 EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, EditState& state,
                       int k) {
-    bool readOnly = lineHasWord(captions.get(k), SectionWord);
+    bool readOnly = IsSectionMarker(captions, k);
     checkEntryIndex(entries, k);
     state.EntrySnapshot = entries[static_cast<std::size_t>(k)];
     return EntryView{state.EntrySnapshot, readOnly};
@@ -37,8 +49,15 @@ void StoreEditedText(EntryList& entries, EditState& state, int k, const std::str
     if (entry != state.EntrySnapshot) state.Modified = 1;
 }
 
+void MarkSaved(const EntryList& entries, EditState& state, int k) {
+    state.Modified = 0;
+    if (k < 0) return;
+    checkEntryIndex(entries, k);
+    state.EntrySnapshot = entries[static_cast<std::size_t>(k)];
+}
+
 bool DeleteEntry(EntryList& entries, CaptionList& captions, int k) {
-    if (lineHasWord(captions.get(k), SectionWord)) return false;
+    if (IsSectionMarker(captions, k)) return false;
     checkEntryIndex(entries, k);
     entries.erase(entries.begin() + k);
     captions.remove(k);
@@ -50,22 +69,40 @@ std::vector<std::string> ListSections(const EntryList& entries, const CaptionLis
     std::vector<std::string> names;
     SectionEntryIndex.clear();
     int count = captions.count();
-    for (int j = 0; j < count && static_cast<std::size_t>(j) < entries.size(); ++j) {
-        const std::string& text = entries[static_cast<std::size_t>(j)];
-        if (!lineHasWord(text, SectionStartWord)) continue;
-        names.push_back(sectionName(text));
+    for (int j = 0; j < count; ++j) {
+        if (!isSectionStart(entries, captions, j)) continue;
+        names.push_back(sectionName(entries[static_cast<std::size_t>(j)]));
         SectionEntryIndex.push_back(j);
     }
     return names;
 }
 
+bool ChosenSectionStands(const EntryList& entries, const CaptionList& captions,
+                         std::vector<std::string>& rows, std::vector<int>& SectionEntryIndex,
+                         int& s) {
+    if (s < 0 || static_cast<std::size_t>(s) >= std::min(rows.size(), SectionEntryIndex.size()))
+        throw ListIndexError(s);
+    const std::string name = rows[static_cast<std::size_t>(s)];
+    const int start = SectionEntryIndex[static_cast<std::size_t>(s)];
+    if (isSectionStart(entries, captions, start) &&
+        sectionName(entries[static_cast<std::size_t>(start)]) == name)
+        return true;
+
+    auto sameNameAbove = std::count(rows.begin(), rows.begin() + s, name);
+    rows = ListSections(entries, captions, SectionEntryIndex);
+    s = -1;
+    for (std::size_t row = 0; row < rows.size() && s < 0; ++row) {
+        if (rows[row] == name && sameNameAbove-- == 0) s = static_cast<int>(row);
+    }
+    return false;
+}
+
 int InsertNewThing(EntryList& entries, CaptionList& captions, EditState& state,
                    const std::vector<int>& SectionEntryIndex, int s, const std::string& type) {
-    if (s < 0 || static_cast<std::size_t>(s) >= SectionEntryIndex.size()) return -1;
-    int start = SectionEntryIndex[static_cast<std::size_t>(s)];
-    if (start < 0 || start >= captions.count() || static_cast<std::size_t>(start) >= entries.size())
-        return -1;
-    if (!lineHasWord(entries[static_cast<std::size_t>(start)], SectionStartWord)) return -1;
+    if (s < 0 || static_cast<std::size_t>(s) >= SectionEntryIndex.size()) throw ListIndexError(s);
+    const int start = SectionEntryIndex[static_cast<std::size_t>(s)];
+    if (start >= captions.count()) throw ListIndexError(start);
+    checkEntryIndex(entries, start);
 
     int inserted = start + 1;
     captions.append("NewThing " + type);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-// Texts are Windows-1252 bytes, like every text of the program.
+#include "document/PlatformTexts.h"
 
 namespace {
 
@@ -38,27 +38,13 @@ InOutError::InOutError(int code) : InOutError(code, textFor(code)) {}
 
 InOutError::InOutError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
 
-std::string InOutError::textFor(int code) {
-    switch (code) {
-        case 2:
-            return "Fichier introuvable";
-        case 3:
-            return "Nom de fichier incorrect";
-        case 4:
-            return "Trop de fichiers ouverts";
-        case 5:
-            return "Acc\xE8s au fichier refus\xE9";
-        default:
-            return "Erreur E/S " + std::to_string(code);
-    }
-}
+std::string InOutError::textFor(int code) { return PlatformText::InOutErrorText(code); }
 
 InOutError InOutError::fromErrno(int errnoValue) {
     std::optional<int> code = windowsCodeFor(errnoValue);
     if (code) return InOutError(*code);
-    return InOutError(errnoValue, "Erreur E/S " + std::to_string(errnoValue));
+    return InOutError(errnoValue, PlatformText::NumberedInOutErrorText(errnoValue));
 }
 
 ListIndexError::ListIndexError(int index)
-    : std::out_of_range("Indice de liste hors limites (" + std::to_string(index) + ")"),
-      index_(index) {}
+    : std::out_of_range(PlatformText::ListIndexErrorText(index)) {}

@@ -23,11 +23,8 @@ class InOutError : public std::runtime_error {
 };
 
 // Reading or selecting a list item at an index outside the list.
+// The windowing layer raises it too.
 class ListIndexError : public std::out_of_range {
   public:
     explicit ListIndexError(int index);
-    int index() const { return index_; }
-
-  private:
-    int index_;
 };

@@ -8,13 +8,26 @@ namespace {
 
 constexpr std::size_t FoldBlockSize = 1 << 16;
 
-// Folds A-Z to a-z; written branch-free so that it vectorizes.
+// Folds A-Z to a-z. Byte arithmetic over raw pointers that cannot alias, in runs of a fixed
+// length: the compiler turns the runs into vector instructions at -O2 as well as at -O3.
+void foldBytes(const char* text, char* out, std::size_t size) {
+    const auto* __restrict from = reinterpret_cast<const unsigned char*>(text);
+    auto* __restrict to = reinterpret_cast<unsigned char*>(out);
+    auto fold = [](unsigned char byte) {
+        unsigned char fromA = static_cast<unsigned char>(byte - 'A');
+        return static_cast<unsigned char>(byte | (fromA < 26 ? 0x20 : 0));
+    };
+    constexpr std::size_t Run = 32;
+    std::size_t i = 0;
+    for (; i + Run <= size; i += Run) {
+        for (std::size_t k = 0; k < Run; ++k) to[i + k] = fold(from[i + k]);
+    }
+    for (; i < size; ++i) to[i] = fold(from[i]);
+}
+
 void foldInto(std::string& out, std::string_view text) {
     out.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>(text[i]);
-        out[i] = static_cast<char>(byte + (static_cast<unsigned>(byte - 'A') < 26u) * 32);
-    }
+    foldBytes(text.data(), out.data(), text.size());
 }
 
 void resetSearch(SearchState& state) {
@@ -52,7 +65,11 @@ FindOutcome endOfList(const CaptionList& captions, SearchState& state, FindView&
 
 }  // namespace
 
-TextMatcher::TextMatcher(std::string_view text) { foldInto(foldedText_, textBeforeNul(text)); }
+// The block buffer is sized once, so folding a block never first fills it with zeros.
+TextMatcher::TextMatcher(std::string_view text) {
+    foldInto(foldedText_, textBeforeNul(text));
+    if (!foldedText_.empty()) foldedBlock_.resize(FoldBlockSize + foldedText_.size() - 1);
+}
 
 // The entry is folded a block at a time, each block overlapping the next by the text's length
 // less one, so the work stays linear and the memory small whatever the entry's size.
@@ -61,9 +78,10 @@ bool TextMatcher::matches(std::string_view entry) {
     std::string_view head = textBeforeNul(entry);
     const std::size_t overlap = foldedText_.size() - 1;
     for (std::size_t start = 0; start + overlap < head.size(); start += FoldBlockSize) {
-        foldInto(foldedBlock_, head.substr(start, FoldBlockSize + overlap));
-        if (::memmem(foldedBlock_.data(), foldedBlock_.size(), foldedText_.data(),
-                     foldedText_.size()) != nullptr)
+        std::string_view block = head.substr(start, FoldBlockSize + overlap);
+        foldBytes(block.data(), foldedBlock_.data(), block.size());
+        if (::memmem(foldedBlock_.data(), block.size(), foldedText_.data(), foldedText_.size()) !=
+            nullptr)
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "document/ThingFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 #include "document/FileAccess.h"
@@ -45,6 +47,12 @@ void appendTo(EntryList& entries, CaptionList& captions, ThingReader& reader) {
 
 // Nothing reaches the lists unless the whole file was read.
 void readWith(const std::string& path, ThingReader& reader) {
+    // Only a hint for the lists' room; without it they grow as they fill.
+    std::error_code noSize;
+    if (path.find('\0') == std::string::npos) {
+        const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+        if (!noSize) reader.expectBytes(static_cast<std::size_t>(size));
+    }
     ReadFileInChunks(path, [&](std::string_view chunk) { return reader.feed(chunk); });
     reader.finish();
 }
@@ -58,7 +66,11 @@ void readWith(int fd, ThingReader& reader) {
 
 void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& captions) {
     ThingReader reader;
-    reader.feed(bytes);
+    // A first piece the size of a file's chunk tells the reader how much room the lists need.
+    constexpr std::size_t FirstPiece = 1 << 16;
+    reader.expectBytes(bytes.size());
+    if (reader.feed(bytes.substr(0, std::min(bytes.size(), FirstPiece))))
+        reader.feed(bytes.substr(std::min(bytes.size(), FirstPiece)));
     reader.finish();
     appendTo(entries, captions, reader);
 }

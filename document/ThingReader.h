@@ -11,6 +11,10 @@ class ThingReader {
     // A reader that only lists the captions skips gathering the entry texts.
     explicit ThingReader(bool gatherTexts = true) : gatherTexts_(gatherTexts) {}
 
+    // The size of all the data, when known beforehand: after the first piece the lists get room
+    // for as many entries as the data is likely to hold, instead of growing step by step.
+    void expectBytes(std::size_t total) { expectedBytes_ = total; }
+
     // Returns false once a Ctrl-Z has ended the data: the rest need not be read.
     bool feed(std::string_view bytes);
     void finish();
@@ -22,17 +26,22 @@ class ThingReader {
     // `inChunk`: the text lies in the bytes being fed, not in a buffer of the reader's own.
     void rawLine(std::string_view raw, bool inChunk);
     void line(std::string_view text, unsigned flags, bool inChunk);
+    std::string takeThingCaption(std::string_view text);
     void openEntry(std::string_view text, std::string caption, bool inChunk);
     void appendLine(std::string_view text, bool inChunk);
     void flushRun();
     void closeEntry();
+    void reserveLists();
+    void trimLists();
 
-    std::string pendingLine_;  // a line whose LF has not arrived yet
+    std::string pendingLine_;  // a line whose LF has not arrived yet, without its CRs
     // The entry being gathered is entryText_ followed by run_: a stretch of the bytes being fed
     // whose lines are already joined by CR LF, as most are in a file, so it is copied only once.
     std::string entryText_;
     std::string_view run_;
     std::string withoutCr_;
+    std::size_t expectedBytes_ = 0;
+    std::size_t bytesFed_ = 0;
     bool gatherTexts_;
     bool inEntry_ = false;
     bool ended_ = false;

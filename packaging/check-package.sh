@@ -34,10 +34,10 @@ fail() {
 }
 
 [ "$(dpkg-deb -f "$package" Package)" = quillmere ] || fail "package is not named quillmere"
-# The Qt Widgets runtime brings Qt Gui and Qt Core with it.
+# The Qt Widgets runtime brings Qt Gui and Qt Core with it; Qt's French texts come apart.
 depends=$(dpkg-deb -f "$package" Depends)
 depended_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for runtime in libqt6widgets6 libstdc++6 libc6; do
+for runtime in libqt6widgets6 libstdc++6 libc6 qt6-translations-l10n; do
   grep -qxF "$runtime" <<<"$depended_names" || fail "Depends lacks $runtime: $depends"
 done
 

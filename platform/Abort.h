@@ -8,4 +8,4 @@ class EAbort : public std::exception {
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-[[noreturn]] void Abort();
+[[noreturn]] inline void Abort() { throw EAbort(); }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "document/PlatformTexts.h"
 #include "platform/Abort.h"
 #include "platform/TApplication.h"
 
@@ -32,7 +33,7 @@ bool Dispatch(const std::function<void()>& handler) noexcept {
     } catch (const std::exception& error) {
         reportError(error);
     } catch (...) {
-        reportError(std::runtime_error("Exception inconnue"));
+        reportError(std::runtime_error(PlatformText::UnknownError));
     }
     return false;
 }

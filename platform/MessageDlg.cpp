@@ -2,73 +2,39 @@
 
 #include <algorithm>
 
+#include "document/PlatformTexts.h"
 #include "platform/Responder.h"
 
 namespace {
 
-MessageIcon iconFor(TMsgDlgType type) {
-    switch (type) {
-        case mtConfirmation:
-            return MessageIcon::Question;
-        case mtInformation:
-            return MessageIcon::Information;
-        case mtError:
-            return MessageIcon::Stop;
-        case mtWarning:
-            return MessageIcon::Warning;
-    }
-    return MessageIcon::Information;
-}
+// Each kind's caption and icon, in the order of TMsgDlgType.
+struct MessageKind {
+    const char* caption;
+    MessageIcon icon;
+};
+constexpr MessageKind Kinds[] = {{PlatformText::Error, MessageIcon::Stop},
+                                 {PlatformText::Information, MessageIcon::Information},
+                                 {PlatformText::Confirmation, MessageIcon::Question}};
 
-bool has(const TMsgDlgButtons& buttons, TMsgDlgBtn button) {
-    return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
-}
+// What each button answers, in the order of TMsgDlgBtn.
+constexpr TModalResult Results[] = {mrYes, mrNo, mrOk, mrCancel};
 
 TMsgDlgBtn firstOf(const TMsgDlgButtons& buttons, std::initializer_list<TMsgDlgBtn> preferred) {
     for (TMsgDlgBtn button : preferred) {
-        if (has(buttons, button)) return button;
+        if (std::find(buttons.begin(), buttons.end(), button) != buttons.end()) return button;
     }
     return buttons.empty() ? mbOK : buttons.front();
 }
 
 }  // namespace
 
-TModalResult ModalResultFor(TMsgDlgBtn button) {
-    switch (button) {
-        case mbYes:
-            return mrYes;
-        case mbNo:
-            return mrNo;
-        case mbOK:
-            return mrOk;
-        case mbCancel:
-            return mrCancel;
-    }
-    return mrNone;
-}
-
-std::string MessageCaption(TMsgDlgType type) {
-    switch (type) {
-        case mtConfirmation:
-            return "Confirmation";
-        case mtInformation:
-            return "Information";
-        case mtError:
-            return "Erreur";
-        case mtWarning:
-            return "Avertissement";
-    }
-    return "";
-}
-
-int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
-               int /*helpContext*/) {
+int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons) {
     MessageQuestion question;
     question.text = text;
-    question.caption = MessageCaption(type);
-    question.icon = iconFor(type);
+    question.caption = Kinds[type].caption;
+    question.icon = Kinds[type].icon;
     question.buttons = buttons;
     question.defaultButton = firstOf(buttons, {mbOK, mbYes});
     question.escapeButton = firstOf(buttons, {mbCancel, mbNo, mbOK});
-    return ModalResultFor(CurrentResponder().AskMessage(question));
+    return Results[CurrentResponder().AskMessage(question)];
 }

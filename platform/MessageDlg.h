@@ -1,4 +1,4 @@
-// The program's message boxes: confirmation, information, error and warning.
+// The program's message boxes: confirmation, information and error.
 #pragma once
 
 #include <string>
@@ -8,8 +8,4 @@
 // Shows a modal box of `type` (its caption and icon are the platform's) with `text` and the
 // given buttons, and returns the answer. Esc and the close button answer Cancel when the box
 // has it, otherwise No, otherwise OK.
-int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
-               int helpContext = 0);
-
-// The caption of a box of `type`: "Confirmation", "Information", "Erreur", "Avertissement".
-std::string MessageCaption(TMsgDlgType type);
+int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons);

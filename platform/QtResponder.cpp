@@ -7,39 +7,26 @@
 #include <QPushButton>
 #include <map>
 
+#include "document/PlatformTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/TApplication.h"
 #include "platform/TForm.h"
 
 namespace {
 
-QMessageBox::Icon qtIcon(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Question:
-            return QMessageBox::Question;
-        case MessageIcon::Information:
-            return QMessageBox::Information;
-        case MessageIcon::Warning:
-            return QMessageBox::Warning;
-        case MessageIcon::Stop:
-            return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
-}
+// Qt's icon for each MessageIcon, in its order.
+constexpr QMessageBox::Icon Icons[] = {QMessageBox::Question, QMessageBox::Information,
+                                       QMessageBox::Critical};
 
-QMessageBox::ButtonRole qtRole(TMsgDlgBtn button) {
-    switch (button) {
-        case mbYes:
-            return QMessageBox::YesRole;
-        case mbNo:
-            return QMessageBox::NoRole;
-        case mbOK:
-            return QMessageBox::AcceptRole;
-        case mbCancel:
-            return QMessageBox::RejectRole;
-    }
-    return QMessageBox::InvalidRole;
-}
+// Each button's label and role, in the order of TMsgDlgBtn.
+struct ButtonLook {
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+constexpr ButtonLook Buttons[] = {{PlatformText::Yes, QMessageBox::YesRole},
+                                  {PlatformText::No, QMessageBox::NoRole},
+                                  {PlatformText::Ok, QMessageBox::AcceptRole},
+                                  {PlatformText::Cancel, QMessageBox::RejectRole}};
 
 // A label shows '\n' as a line break; CR LF would show a stray CR.
 QString messageText(const std::string& text) {
@@ -61,20 +48,6 @@ QWidget* boxParent() {
 
 }  // namespace
 
-const char* ButtonText(TMsgDlgBtn button) {
-    switch (button) {
-        case mbYes:
-            return "&Oui";
-        case mbNo:
-            return "&Non";
-        case mbOK:
-            return "OK";
-        case mbCancel:
-            return "Annuler";
-    }
-    return "";
-}
-
 QStringList QtNameFilters(const std::string& filter) {
     const QStringList parts = AnsiToQString(filter).split(u'|');
     QStringList filters;
@@ -92,10 +65,11 @@ TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
     box.setWindowTitle(AnsiToQString(question.caption));
     box.setTextFormat(Qt::PlainText);  // texts that hold a user's search text are never markup
     box.setText(messageText(question.text));
-    box.setIcon(qtIcon(question.icon));
+    box.setIcon(Icons[static_cast<int>(question.icon)]);
     std::map<QAbstractButton*, TMsgDlgBtn> answers;
     for (TMsgDlgBtn button : question.buttons) {
-        QPushButton* shown = box.addButton(QString::fromLatin1(ButtonText(button)), qtRole(button));
+        QPushButton* shown =
+            box.addButton(AnsiToQString(Buttons[button].text), Buttons[button].role);
         answers[shown] = button;
         if (button == question.defaultButton) box.setDefaultButton(shown);
         if (button == question.escapeButton) box.setEscapeButton(shown);
@@ -108,7 +82,7 @@ TMsgDlgBtn QtResponder::AskMessage(const MessageQuestion& question) {
 std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question) {
     const bool saving = question.kind == FileDialogKind::Save;
     QFileDialog dialog(boxParent(),
-                       saving ? QStringLiteral("Enregistrer sous") : QStringLiteral("Ouvrir"));
+                       AnsiToQString(saving ? PlatformText::SaveTitle : PlatformText::OpenTitle));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // AnyFile lets the open dialog accept the name of a file that does not exist.

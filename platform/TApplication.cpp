@@ -1,5 +1,9 @@
 #include "platform/TApplication.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "platform/Dispatch.h"
 #include "platform/Responder.h"
 #include "platform/TForm.h"
@@ -19,6 +23,15 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     // The main window's close decides when the program ends, not the last visible window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The platform speaks French, Qt's own texts too: the file dialogs' labels, their replace
+    // question, the text boxes' context menus. Without Debian's qt6-translations-l10n they stay
+    // English.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator_.get());
+    }
 }
 
 void TApplication::AdoptForm(TForm* form) {

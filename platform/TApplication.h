@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,8 +19,8 @@ class TApplication : public TObject {
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
+    // Readies the message loop, and Qt's own texts in French.
     void Initialize();
-    const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
 
     // Creates a form owned by the application; the first one created is the main window.
@@ -52,6 +53,7 @@ class TApplication : public TObject {
     void AdoptForm(TForm* form);
 
     std::unique_ptr<QApplication> qtApplication_;
+    std::unique_ptr<QTranslator> translator_;
     std::string title_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;

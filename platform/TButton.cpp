@@ -1,9 +1,27 @@
 #include "platform/TButton.h"
 
+#include <QKeyEvent>
+
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
 
-TButton::TButton(TControl* parent) : TControl(parent, new QPushButton()) {
+namespace {
+
+// Enter and Return press a focused button, as Space does.
+class PushButton : public QPushButton {
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+TButton::TButton(TControl* parent) : TControl(parent, new PushButton()) {
     button_ = static_cast<QPushButton*>(Widget());
     button_->setAutoDefault(false);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] {

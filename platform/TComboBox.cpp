@@ -1,7 +1,7 @@
 #include "platform/TComboBox.h"
 
+#include "document/Errors.h"
 #include "platform/AnsiText.h"
-#include "platform/EListError.h"
 
 TComboBox::TComboBox(TControl* parent) : TControl(parent, new QComboBox()) {
     box_ = static_cast<QComboBox*>(Widget());
@@ -11,7 +11,7 @@ TComboBox::TComboBox(TControl* parent) : TControl(parent, new QComboBox()) {
 int TComboBox::Count() const { return box_->count(); }
 
 std::string TComboBox::Get(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
     return QStringToAnsi(box_->itemText(index));
 }
 
@@ -30,7 +30,7 @@ void TComboBox::Clear() { box_->clear(); }
 int TComboBox::ItemIndex() const { return box_->currentIndex(); }
 
 void TComboBox::SetItemIndex(int index) {
-    if (index < -1 || index >= Count()) throw EListError(index);
+    if (index < -1 || index >= Count()) throw ListIndexError(index);
     box_->setCurrentIndex(index);
 }
 

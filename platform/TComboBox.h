@@ -12,14 +12,14 @@ class TComboBox : public TControl {
 
     void SetSorted(bool sorted) { sorted_ = sorted; }
     int Count() const;
-    // Throws EListError when `index` names no row.
+    // Throws ListIndexError when `index` names no row.
     std::string Get(int index) const;
     // Adds a row at the end, or at its place in alphabetical order (case aside) when sorted.
     void Add(const std::string& item);
     void Clear();
     // -1 when no row is selected.
     int ItemIndex() const;
-    // Throws EListError when `index` is neither -1 nor a row.
+    // Throws ListIndexError when `index` is neither -1 nor a row.
     void SetItemIndex(int index);
     std::string Text() const;
 

@@ -1,7 +1,7 @@
 #include "platform/TComponent.h"
 
-TComponent::TComponent(TComponent* owner) : owner_(owner) {
-    if (owner_ != nullptr) owner_->components_.emplace_back(this);
+TComponent::TComponent(TComponent* owner) {
+    if (owner != nullptr) owner->components_.emplace_back(this);
 }
 
 TComponent::~TComponent() { DestroyComponents(); }

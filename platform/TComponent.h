@@ -13,13 +13,10 @@ class TComponent : public TObject {
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    TComponent* Owner() const { return owner_; }
-
   protected:
     // Destroys the owned components, the last created first.
     void DestroyComponents();
 
   private:
-    TComponent* owner_;
     std::vector<std::unique_ptr<TComponent>> components_;
 };

@@ -58,11 +58,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     RememberDistances();
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
-
 void TControl::SetAnchors(TAnchors anchors) {
     anchors_ = anchors;
     RememberDistances();

@@ -14,18 +14,12 @@ class TControl : public TComponent {
     ~TControl() override;
 
     QWidget* Widget() const { return widget_; }
-    TControl* Parent() const { return parent_; }
 
     void SetBounds(int left, int top, int width, int height);
-    int Left() const;
-    int Top() const;
-    int Width() const;
-    int Height() const;
 
     // Anchored to left and right, a control widens with its parent; to right only, it moves
     // with the parent's right edge; the same holds for top and bottom.
     void SetAnchors(TAnchors anchors);
-    TAnchors Anchors() const { return anchors_; }
 
     bool Enabled() const;
     void SetEnabled(bool enabled);

@@ -11,10 +11,8 @@ class TFileDialog : public TComponent {
   public:
     // "description|pattern", pairs separated by '|'.
     void SetFilter(const std::string& filter) { filter_ = filter; }
-    const std::string& Filter() const { return filter_; }
     // Added, after a '.', to a chosen name that has no extension.
     void SetDefaultExt(const std::string& extension) { defaultExt_ = extension; }
-    const std::string& DefaultExt() const { return defaultExt_; }
     // The full path (file-system bytes) last chosen.
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& fileName) { fileName_ = fileName; }

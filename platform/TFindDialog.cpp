@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "document/PlatformTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
 #include "platform/TApplication.h"
@@ -33,16 +34,16 @@ TFindDialog::~TFindDialog() {
 }
 
 void TFindDialog::Build() {
-    dialog_->setWindowTitle(QStringLiteral("Rechercher"));
+    dialog_->setWindowTitle(AnsiToQString(PlatformText::FindTitle));
     dialog_->setModal(false);
     textBox_ = new QLineEdit(dialog_);
     textBox_->setMaxLength(MaxTextLength);
-    auto* label = new QLabel(QStringLiteral("&Rechercher :"), dialog_);
+    auto* label = new QLabel(AnsiToQString(PlatformText::FindLabel), dialog_);
     label->setBuddy(textBox_);
-    findNext_ = new QPushButton(QStringLiteral("&Suivant"), dialog_);
+    findNext_ = new QPushButton(AnsiToQString(PlatformText::FindNextButton), dialog_);
     findNext_->setDefault(true);
     findNext_->setEnabled(false);
-    cancel_ = new QPushButton(QStringLiteral("Annuler"), dialog_);
+    cancel_ = new QPushButton(AnsiToQString(PlatformText::Cancel), dialog_);
 
     auto* layout = new QGridLayout(dialog_);
     layout->addWidget(label, 0, 0);

@@ -129,8 +129,6 @@ void TForm::SetCaption(const std::string& caption) {
 
 void TForm::SetPosition(int left, int top) { Widget()->move(left, top); }
 void TForm::SetClientSize(int width, int height) { Widget()->resize(width, height); }
-int TForm::ClientWidth() const { return Widget()->width(); }
-int TForm::ClientHeight() const { return Widget()->height(); }
 
 void TForm::SetFixedSingleBorder() {
     Widget()->setFixedSize(Widget()->size());
@@ -182,10 +180,6 @@ void TForm::Close() {
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
     if (action == caNone) return;
-    if (action == caMinimize) {
-        Widget()->showMinimized();
-        return;
-    }
     Widget()->hide();
     if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
 }

@@ -8,7 +8,7 @@
 
 #include "platform/TControl.h"
 
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseAction { caNone, caHide };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // Files dragged from a file manager, as full paths (file-system bytes).
 using TDragFilesEvent =
@@ -28,8 +28,6 @@ class TForm : public TControl {
     // Window position (of its frame) and size of the area inside the frame.
     void SetPosition(int left, int top);
     void SetClientSize(int width, int height);
-    int ClientWidth() const;
-    int ClientHeight() const;
     // Single fixed border: not resizable, title bar with the system menu and minimize only.
     void SetFixedSingleBorder();
     // The form's font, used by every control on it; `families` in order of preference.

@@ -6,10 +6,10 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "document/Errors.h"
 #include "platform/AnsiText.h"
 #include "platform/CaptionModel.h"
 #include "platform/Dispatch.h"
-#include "platform/EListError.h"
 #include "platform/TPopupMenu.h"
 
 // The list's view: the user's input goes to the list box, which decides what it selects, so
@@ -80,7 +80,7 @@ TListBox::TListBox(TControl* parent)
 TListBox::~TListBox() = default;
 
 void TListBox::SetItemIndex(int index) {
-    if (index < -1 || index >= Items->Count()) throw EListError(index);
+    if (index < -1 || index >= Items->Count()) throw ListIndexError(index);
     selected_ = index;
     ShowSelection(true);
 }

@@ -28,7 +28,7 @@ class TListBox : public TControl {
 
     // -1 when nothing is selected.
     int ItemIndex() const { return selected_; }
-    // Selects item `index` (-1: none) and scrolls it into view; throws EListError outside.
+    // Selects item `index` (-1: none) and scrolls it into view; throws ListIndexError outside.
     void SetItemIndex(int index);
     void SetItemHeight(int height);
     void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }

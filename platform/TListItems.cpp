@@ -1,13 +1,13 @@
 #include "platform/TListItems.h"
 
+#include "document/Errors.h"
 #include "platform/CaptionModel.h"
-#include "platform/EListError.h"
 #include "platform/TListBox.h"
 
 int TListItems::Count() const { return model_.rowCount(); }
 
 void TListItems::CheckIndex(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(index);
+    if (index < 0 || index >= Count()) throw ListIndexError(index);
 }
 
 const std::string& TListItems::Get(int index) const {

@@ -10,7 +10,7 @@ class TListBox;
 class TListItems {
   public:
     int Count() const;
-    // Throws EListError when `index` names no item.
+    // Throws ListIndexError when `index` names no item.
     const std::string& Get(int index) const;
     void Add(const std::string& item);
     // Appends many items at once; the view updates once.

@@ -12,6 +12,10 @@
 #include "document/FindNext.h"
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
+#include "tools/Check.h"
+#include "tools/DisplayText.h"
+#include "tools/Map.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ constexpr const char* Usage =
     "usage: tngtool normalize IN OUT\n"
     "       tngtool captions IN\n"
     "       tngtool find IN TEXT\n"
+    "       tngtool check FILE...\n"
+    "       tngtool map IN OUT.svg [--section NAME]\n"
     "       tngtool --help\n";
 
 constexpr const char* Help =
@@ -29,39 +35,37 @@ constexpr const char* Help =
     "  captions IN       print the caption of every entry of IN, one per line\n"
     "  find IN TEXT      print the index (from 0), a tab and the caption of every entry of IN\n"
     "                    that holds TEXT, letters A-Z compared without regard to case\n"
+    "  check FILE...     report what would break or surprise in each FILE, one finding a line:\n"
+    "                    FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT (LINE counts the\n"
+    "                    file's LF line ends from 1); a summary goes to standard error\n"
+    "    errors:   a thing outside any section; a section start inside an open section; a\n"
+    "              section end with none open; a section still open at the end of the file;\n"
+    "              a thing block that does not end with \"EndThing;\"; Start<Name>; and\n"
+    "              End<Name>; lines that do not pair up (an End without its Start, a Start\n"
+    "              never closed, crossed pairs)\n"
+    "    warnings: a UID value already on another thing (in any of the files given); a thing\n"
+    "              type that is not one of the thirteen of the Add NewThing window; a NUL\n"
+    "              byte (markers after it are not seen); a lone CR (dropped); a Ctrl-Z that\n"
+    "              ends the data before the end of the file; a line before the first marker\n"
+    "              other than the version line (dropped); a version line other than\n"
+    "              \"Version 2;\" or none; a line holding XXX that is not a marker line\n"
+    "  map IN OUT.svg    draw the things of IN that have PositionX and PositionY lines, seen\n"
+    "                    from above (x right, y up), shape and colour by type, into the SVG\n"
+    "                    picture OUT.svg; --section NAME draws only the things of that section\n"
     "\n"
-    "IN and OUT are regular files (symbolic links to them too); a FIFO, a device or a socket is\n"
-    "refused. Use - as IN to read standard input and - as OUT to write standard output, for\n"
-    "pipes.\n"
+    "IN, FILE and OUT are regular files (symbolic links to them too); a FIFO, a device or a\n"
+    "socket is refused. Use - as IN or FILE to read standard input and - as OUT to write\n"
+    "standard output, for pipes.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written (the message\n"
-    "\"tngtool: PATH: reason\" goes to standard error), 2 on a wrong call.\n";
+    "\"tngtool: PATH: reason\" goes to standard error) or check found an error, 2 on a wrong\n"
+    "call.\n";
 
 constexpr std::string_view StandardStream = "-";
-constexpr const char* StandardInput = "standard input";
-constexpr const char* StandardOutput = "standard output";
 
-// Error texts are Windows-1252; the few accented letters they hold are Latin-1, so each byte
-// from 0xA0 up is one code point of the same value.
-std::string terminalText(std::string_view text) {
-    std::string utf8;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8.push_back(c);
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
-    return utf8;
-}
-
-// Prints "tngtool: PATH: TEXT" on standard error; the one form of every message about a file.
-void reportFileError(std::string_view path, std::string_view text) {
-    std::string line = "tngtool: ";
-    line.append(path).append(": ").append(terminalText(text)).append("\n");
-    std::fwrite(line.data(), 1, line.size(), stderr);
+// Prints "tngtool: NAME: TEXT" on standard error; the one form of every message about a file.
+void reportFileError(const std::string& name, const std::string& text) {
+    std::fprintf(stderr, "tngtool: %s: %s\n", name.c_str(), DisplayText(text).c_str());
 }
 
 // An I/O error on one file, with the name the message gives that file.
@@ -80,12 +84,8 @@ void onFile(std::string_view path, Step step) {
     }
 }
 
-std::string_view inputName(const std::string& path) {
-    return path == StandardStream ? StandardInput : std::string_view(path);
-}
-
 [[noreturn]] void failOnStandardOutput(int errnoValue) {
-    throw FileFailure{StandardOutput, InOutError::fromErrno(errnoValue).what()};
+    throw FileFailure{OutputName("-"), InOutError::fromErrno(errnoValue).what()};
 }
 
 // The document lives until the process ends: the system takes its memory back at once, much
@@ -98,7 +98,7 @@ struct Document {
 // Reads IN (`-`: standard input) as the editor's Open does.
 Document& load(const std::string& path) {
     static Document* document = new Document;
-    onFile(inputName(path), [&] {
+    onFile(InputName(path), [&] {
         if (path == StandardStream) {
             LoadThingStream(STDIN_FILENO, document->entries, document->captions);
         } else {
@@ -111,7 +111,7 @@ Document& load(const std::string& path) {
 // Writes OUT (`-`: standard output) as the editor's Save does.
 void save(const std::string& path, const Document& document) {
     if (path == StandardStream) {
-        onFile(StandardOutput,
+        onFile(OutputName("-"),
                [&] { SaveThingStream(STDOUT_FILENO, document.entries, document.captions); });
     } else {
         onFile(path, [&] { SaveThingFile(path, document.entries, document.captions); });
@@ -132,7 +132,7 @@ int normalize(const std::string& in, const std::string& out) {
 
 int printCaptions(const std::string& in) {
     static VectorCaptionList* captions = new VectorCaptionList;  // kept to the end, as above
-    onFile(inputName(in), [&] {
+    onFile(InputName(in), [&] {
         if (in == StandardStream) {
             LoadThingCaptionsStream(STDIN_FILENO, *captions);
         } else {
@@ -165,6 +165,15 @@ int run(int argc, char** argv) {
     if (argc == 4 && command == "normalize") return normalize(argv[2], argv[3]);
     if (argc == 3 && command == "captions") return printCaptions(argv[2]);
     if (argc == 4 && command == "find") return find(argv[2], argv[3]);
+    if (command == "check") {
+        if (std::optional<std::vector<std::string>> files =
+                ParseCheckArguments({argv + 2, argv + argc}))
+            return RunCheck(*files, stdout, stderr);
+    }
+    if (command == "map") {
+        if (std::optional<MapArguments> map = ParseMapArguments({argv + 2, argv + argc}))
+            return RunMap(map->in, map->out, map->section, stderr);
+    }
     std::fputs(Usage, stderr);
     return 2;
 }

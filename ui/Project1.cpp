@@ -3,11 +3,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "document/Unit3.h"
 #include "platform/TApplication.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/StartArguments.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "document/Unit3.h"
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a broken pipe is an I/O error like any other, not death
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Application->Initialize();
-    Application->SetTitle("Quillmere by Ozzerin");
+    Application->SetTitle(ApplicationTitle);
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
     if (start.file) Application->QueueHandler([&start] { Form1->OpenFile(*start.file); });

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "document/Errors.h"
+#include "document/ThingFile.h"
+#include "document/Unit3.h"
 #include "platform/Abort.h"
 #include "platform/AnsiText.h"
-#include "document/Errors.h"
 #include "platform/MessageDlg.h"
-#include "document/ThingFile.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/Unit2.h"
-#include "document/Unit3.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-const std::string Title = "Quillmere by Ozzerin";
 const std::string TngFilter = "Fable TNG file (*.tng)|*.tng";
 const std::string SaveQuestion =
     "The content of the file has been modified.\r\nDo you want to save the change?";
@@ -41,7 +41,7 @@ const QStringList& WindowFonts() {
 }
 
 TForm1::TForm1() {
-    SetCaption(Title);
+    SetCaption(ApplicationTitle);
     SetPosition(220, 172);
     // The outer 537 x 340 less a 4-pixel frame and a 19-pixel title bar.
     SetClientSize(529, 313);
@@ -152,12 +152,15 @@ void TForm1::SetCommandStates(bool hasCaptions) {
     Button3->SetEnabled(hasCaptions);
     Button4->SetEnabled(hasCaptions);
     Deleteitem1->SetEnabled(hasCaptions);
-    Memo1->SetReadOnly(!hasCaptions);
+    LockPane(!hasCaptions);
 }
+
+// While the find dialog is open the pane stores nothing, so it takes no typing either.
+void TForm1::LockPane(bool readOnly) { Memo1->SetReadOnly(readOnly || Search.SearchActive == 1); }
 
 void TForm1::SetFileCaption(const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    SetCaption(Title + " (" + FileNameToAnsi(name) + ")");
+    SetCaption(std::string(ApplicationTitle) + " (" + FileNameToAnsi(name) + ")");
 }
 
 void TForm1::ConfirmSave() {
@@ -221,7 +224,7 @@ bool TForm1::SaveFile() {
     if (!SaveDialog1->Execute()) return false;
     SaveThingFile(SaveDialog1->FileName(), Entries, *captions_);
     SetFileCaption(SaveDialog1->FileName());
-    Edit.Modified = 0;
+    MarkSaved(Entries, Edit, ListBox1->ItemIndex());
     return true;
 }
 
@@ -237,7 +240,7 @@ void TForm1::Button4Click(TObject* /*Sender*/) { Form2->Show(); }
 
 void TForm1::ListBox1Click(TObject* /*Sender*/) {
     const EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
-    Memo1->SetReadOnly(shown.readOnly);
+    LockPane(shown.readOnly);
     Memo1->SetText(shown.text);
 }
 
@@ -280,6 +283,10 @@ void TForm1::ShowEntry(int k) {
 
 void TForm1::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, {mbOK}); }
 
-void TForm1::SetPaneReadOnly(bool readOnly) { Memo1->SetReadOnly(readOnly); }
+// Unlocked by the closing find dialog, the pane is as a click on the selected caption leaves it.
+void TForm1::SetPaneReadOnly(bool readOnly) {
+    const int k = ListBox1->ItemIndex();
+    LockPane(readOnly || (k >= 0 && IsSectionMarker(*captions_, k)));
+}
 
 void TForm1::ShowFindDialog() { FindDialog1->Execute(); }

@@ -81,6 +81,8 @@ class TForm1 : public TForm, public FindView {
     // Asks whether to save the changes; Cancel, and a Yes whose save did not happen, abort
     // the calling command.
     void ConfirmSave();
+    // The pane's read-only state, kept read-only while the find dialog is open.
+    void LockPane(bool readOnly);
     // Open file's steps after its dialog, with the file the dialog holds.
     void LoadChosenFile();
     // The Save file command; false when the user cancelled the save dialog.

@@ -1,18 +1,14 @@
 #include "ui/Unit2.h"
 
-#include <algorithm>
-
 #include "document/Editing.h"
-#include "ui/Unit1.h"
+#include "document/ThingTypes.h"
 #include "document/Unit3.h"
+#include "ui/Unit1.h"
 
 TForm2* Form2 = nullptr;
 
 const std::vector<std::string>& TForm2::ThingTypes() {
-    static const std::vector<std::string> types = {
-        "AICreature", "Building",        "Dead Creature", "Holy Site",     "Marker",
-        "Object",     "Physical Switch", "Sliding Block", "Sound Emitter", "Switch",
-        "Thing",      "TrackNode",       "Village"};
+    static const std::vector<std::string> types(ThingTypeNames.begin(), ThingTypeNames.end());
     return types;
 }
 
@@ -65,38 +61,33 @@ void TForm2::ConnectHandlers() {
 }
 
 // Fills ComboBox1 with the sections of the open document, the first one selected.
-void TForm2::FormShow(TObject* /*Sender*/) { FillSections(); }
-
-void TForm2::FillSections() {
-    ComboBox1->Clear();
-    for (const std::string& name : ListSections(Entries, Form1->Captions(), SectionEntryIndex))
-        ComboBox1->Add(name);
-    if (ComboBox1->Count() > 0) ComboBox1->SetItemIndex(0);
+void TForm2::FormShow(TObject* /*Sender*/) {
+    const std::vector<std::string> rows =
+        ListSections(Entries, Form1->Captions(), SectionEntryIndex);
+    ShowSections(rows, rows.empty() ? -1 : 0);
 }
 
-// True while the chosen row still names the section start it was listed for: entries deleted or
-// a section start edited away in the main window since the window was shown can make it stale.
-bool TForm2::ChosenSectionIsCurrent() const {
-    const int row = ComboBox1->ItemIndex();
-    const int start = SectionEntryIndex[static_cast<std::size_t>(row)];
-    std::vector<int> currentIndex;
-    const std::vector<std::string> names = ListSections(Entries, Form1->Captions(), currentIndex);
-    const auto found = std::find(currentIndex.begin(), currentIndex.end(), start);
-    return found != currentIndex.end() &&
-           names[static_cast<std::size_t>(found - currentIndex.begin())] == ComboBox1->Get(row);
+void TForm2::ShowSections(const std::vector<std::string>& rows, int selected) {
+    ComboBox1->Clear();
+    for (const std::string& name : rows) ComboBox1->Add(name);
+    ComboBox1->SetItemIndex(selected);
 }
 
 // Inserts a thing of the chosen type after the chosen section start and closes the window.
-// With no section to choose it does nothing; with a stale row it lists the sections afresh.
+// With no section chosen it does nothing. A row gone stale while the main window changed the
+// document inserts nothing: the sections are listed afresh, the chosen one selected again if it
+// still stands.
 void TForm2::Button1Click(TObject* /*Sender*/) {
-    if (ComboBox1->ItemIndex() < 0) return;
-    if (!ChosenSectionIsCurrent()) {
-        FillSections();
+    int s = ComboBox1->ItemIndex();
+    if (s < 0) return;
+    std::vector<std::string> rows;
+    for (int row = 0; row < ComboBox1->Count(); ++row) rows.push_back(ComboBox1->Get(row));
+    if (!ChosenSectionStands(Entries, Form1->Captions(), rows, SectionEntryIndex, s)) {
+        ShowSections(rows, s);
         return;
     }
-    const int n = InsertNewThing(Entries, Form1->Captions(), Form1->Edit, SectionEntryIndex,
-                                 ComboBox1->ItemIndex(), ComboBox2->Text());
-    if (n < 0) return;
+    const int n = InsertNewThing(Entries, Form1->Captions(), Form1->Edit, SectionEntryIndex, s,
+                                 ComboBox2->Text());
     Form1->ListBox1->SetItemIndex(n);
     Form1->Memo1->SetText(Entries[static_cast<std::size_t>(n)]);
     Backup.clear();

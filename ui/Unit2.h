@@ -31,12 +31,13 @@ class TForm2 : public TForm {
     void CreateComponents();
     void PlaceComponents();
     void ConnectHandlers();
-    void FillSections();
-    bool ChosenSectionIsCurrent() const;
+    // Fills ComboBox1 with `rows` and selects row `selected` (-1: none).
+    void ShowSections(const std::vector<std::string>& rows, int selected);
 
     // For each row of ComboBox1, the entry index of the section start it stands for.
     std::vector<int> SectionEntryIndex;
-    // Scratch list of the insertion; the entries are moved in place, so it stays empty.
+    // Kept because the window is described with it: the insertion moves the entries in place, so
+    // this scratch list stays empty.
     std::vector<std::string> Backup;
 };
 

@@ -105,26 +105,70 @@ TEST_F(EditDocument, InsertingPutsTheNewThingDirectlyAfterTheSectionStart) {
     EXPECT_EQ(entries.size(), 9u);
 }
 
-TEST_F(EditDocument, InsertingThroughAStaleOrEmptyChooserChangesNothing) {
-    ListSections(entries, captions, sectionEntryIndex);
-    DeleteEntry(entries, captions, 1);  // South's start moves from 4 to 3
-    EditState untouched;
+TEST_F(EditDocument, InsertingOutsideTheListsThrowsAndChangesNothing) {
     EntryList before = entries;
-    struct Case {
+    const struct {
         std::vector<int> rows;
         int s;
-    } cases[] = {
-        {sectionEntryIndex, 1},  // row names the section end now at 4
-        {{}, 0},                 // empty chooser
-        {{0}, -1},
-        {{40}, 0},  // past the end
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(InsertNewThing(entries, captions, untouched, c.rows, c.s, "Marker"), -1);
+    } cases[] = {{{}, 0}, {{0}, -1}, {{0}, 1}, {{40}, 0}, {{-1}, 0}};
+    for (const auto& c : cases) {
+        EXPECT_THROW(InsertNewThing(entries, captions, state, c.rows, c.s, "Marker"),
+                     ListIndexError);
     }
     EXPECT_EQ(entries, before);
-    EXPECT_EQ(captions.count(), 6);
-    EXPECT_EQ(untouched.Modified, 0);
+    EXPECT_EQ(captions.count(), 7);
+    EXPECT_EQ(state.Modified, 0);
+}
+
+// The chooser is filled from North (entry 0) and South (entry 4), or from two sections both
+// called South; then the main window changes the document, and Go checks the chosen row. A
+// moved section is found again by its name and its place among the sections of that name; a
+// section whose start was edited away or renamed is gone.
+TEST_F(EditDocument, AChosenSectionStandsUntilTheDocumentMovesOrRenamesIt) {
+    const struct {
+        const char* name;
+        bool twoSouths;
+        int deleted;  // caption deleted, or -1
+        int edited;   // entry given editedText, or -1
+        const char* editedText;
+        int kept;  // entries and captions kept, 0 for all
+        int chosen;
+        bool stands;
+        Lines rows;  // afterwards
+        int row;     // afterwards
+    } cases[] = {
+        {"nothing changed", false, -1, -1, "", 0, 1, true, {"North", "South"}, 1},
+        {"thing deleted after it", false, 5, -1, "", 0, 1, true, {"North", "South"}, 1},
+        {"other start edited", false, -1, 0, "NewThing X;", 0, 1, true, {"North", "South"}, 1},
+        {"thing deleted before it", false, 1, -1, "", 0, 1, false, {"North", "South"}, 1},
+        {"own start edited", false, -1, 0, "NewThing X;", 0, 0, false, {"South"}, -1},
+        {"renamed", false, -1, 4, "XXXSectionStart West;", 0, 1, false, {"North", "West"}, -1},
+        {"second of one name", true, 1, -1, "", 0, 1, false, {"South", "South"}, 1},
+        {"past the lists' end", false, -1, -1, "", 2, 1, false, {"North"}, -1},
+    };
+    for (const auto& c : cases) {
+        entries.clear();
+        captions.clear();
+        SetUp();
+        if (c.twoSouths) entries[0] = "XXXSectionStart South;";
+        Lines rows = ListSections(entries, captions, sectionEntryIndex);
+        if (c.deleted >= 0) DeleteEntry(entries, captions, c.deleted);
+        if (c.edited >= 0) entries[static_cast<std::size_t>(c.edited)] = c.editedText;
+        if (c.kept > 0) {
+            entries.resize(static_cast<std::size_t>(c.kept));
+            while (captions.count() > c.kept) captions.remove(c.kept);
+        }
+        int row = c.chosen;
+        EXPECT_EQ(ChosenSectionStands(entries, captions, rows, sectionEntryIndex, row), c.stands)
+            << c.name;
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_EQ(row, c.row) << c.name;
+        EXPECT_EQ(sectionEntryIndex.size(), rows.size()) << c.name;
+    }
+    Lines rows;
+    int none = -1;
+    EXPECT_THROW(ChosenSectionStands(entries, captions, rows, sectionEntryIndex, none),
+                 ListIndexError);
 }
 
 }  // namespace

@@ -64,6 +64,34 @@ TEST(Match, FoldsOnlyAToZAndStopsAtNul) {
     for (const Case& c : cases) EXPECT_EQ(EntryMatches(c.entry, c.text), c.matches) << c.text;
 }
 
+TEST(Match, EveryByteFoldsAsAToZAloneAtEveryOffset) {
+    // The entry is folded many bytes at a time; each byte value must fold (or not) wherever it
+    // lies in a run and in the tail after the last whole run.
+    for (int value = 1; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const char folded = (value >= 'A' && value <= 'Z') ? static_cast<char>(value + 32) : byte;
+        const char other = (value >= 'a' && value <= 'z') ? static_cast<char>(value - 32) : byte;
+        for (std::size_t length : {1u, 31u, 32u, 33u, 70u}) {
+            for (std::size_t at = 0; at < length; at += (length > 40 ? 7 : 1)) {
+                std::string entry(length, '.');
+                entry[at] = byte;
+                std::string text = entry.substr(0, at + 1);
+                text[at] = other;
+                EXPECT_TRUE(EntryMatches(entry, text)) << value << " " << length << " " << at;
+                std::string lower = text;
+                lower[at] = folded;
+                EXPECT_TRUE(EntryMatches(entry, lower)) << value << " " << length << " " << at;
+                if (folded == byte && other == byte) {
+                    text[at] = static_cast<char>(value ^ 0x20);  // the other case of a non-letter
+                    if (text[at] != '.' && text[at] != '\0') {
+                        EXPECT_FALSE(EntryMatches(entry, text)) << value << " " << length;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Match, FindsTextsAcrossTheBlocksALongEntryIsReadIn) {
     std::string longText(70000, 'q');
     for (std::size_t at : {0u, 65530u, 65536u, 131070u, 199990u}) {

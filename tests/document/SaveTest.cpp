@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,29 +25,18 @@
 #include "document/FileAccess.h"
 #include "document/ThingFile.h"
 #include "tests/document/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr uid_t Nobody = 65534;
 constexpr gid_t Modders = 4242;  // a group of the test's own; it need not be named anywhere
 
-// A fresh empty folder per test, removed afterwards.
+// A fresh empty folder per test.
 class SaveFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = ::testing::TempDir() + "quillmere-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
-    static std::string contents(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    static std::string contents(const std::string& path) { return TempDir::Read(path); }
 
     static struct stat status(const std::string& path) {
         struct stat info {};
@@ -55,15 +46,11 @@ class SaveFile : public ::testing::Test {
 
     // Every name in the folder, hidden ones included.
     int filesInFolder() const {
-        int count = 0;
-        DIR* dir = ::opendir(folder_.c_str());
-        while (dirent* item = ::readdir(dir))
-            count += item->d_name[0] != '.' || item->d_name[1] > '.';
-        ::closedir(dir);
-        return count;
+        std::filesystem::directory_iterator items(folder_.path());
+        return static_cast<int>(std::distance(begin(items), end(items)));
     }
 
-    std::string folder_;
+    TempDir folder_;
 };
 
 const std::string Header = "Version 2;\r\n\r\n";
@@ -277,7 +264,7 @@ TEST_F(SaveFile, WhereTheRenameWouldChangeTheFileItIsWrittenInPlace) {
     for (const Case& c : cases) {
         const std::string file = path("level.tng");
         std::ofstream(file) << "old content, longer than the header";
-        ASSERT_EQ(::chmod(folder_.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chmod(folder_.path().c_str(), c.folderMode), 0);
         ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
         ino_t inode = status(file).st_ino;
@@ -320,7 +307,7 @@ class KilledSave : public SaveFile {
 
     bool temporaryFileExists() const {
         bool found = false;
-        DIR* dir = ::opendir(folder_.c_str());
+        DIR* dir = ::opendir(folder_.path().c_str());
         while (dirent* item = ::readdir(dir))
             found = found || std::strncmp(item->d_name, ".quillmere-", 11) == 0;
         ::closedir(dir);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "document/Errors.h"
 #include "document/ThingFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,14 +20,6 @@ Document read(const std::string& bytes) {
     Document document;
     ReadThingBytes(bytes, document.entries, document.captions);
     return document;
-}
-
-std::string temporaryPath(const std::string& name) {
-    return ::testing::TempDir() + "quillmere-" + name;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 const std::string WorkedExample =
@@ -103,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "NewThing A;B;\r\n",
                  {"NewThing AB;"},
                  {"NewThing A;B;"}},
+        ReadCase{
+            "LaterSectionWordsStillNameTheMarker",
+            "XXXSectionXXXSectionEnd a\r\nXXXSectionEnd XXXSectionStart b\r\nXXXSection\0XXXSectionStart\r\n"s,
+            {"XXXSectionEnd", "XXXSectionStart", "XXXSection"},
+            {"XXXSectionXXXSectionEnd a", "XXXSectionEnd XXXSectionStart b",
+             "XXXSection\0XXXSectionStart"s}},
         ReadCase{"BareSectionMarkerKeepsListsParallel",
                  "XXXSection odd;\r\nNewThing A;\r\n",
                  {"XXXSection", "NewThing A"},
@@ -160,8 +157,9 @@ TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
         if (i % 11 == 0) bytes += "\r\n";
     }
     bytes += "NewThing Last;\r\ntail";
-    std::string path = temporaryPath("chunks.tng");
-    writeFile(path, bytes);
+    TempDir folder;
+    std::string path = folder.file("chunks.tng");
+    TempDir::Write(path, bytes);
 
     Document loaded;
     LoadThingFile(path, loaded.entries, loaded.captions);
@@ -173,29 +171,28 @@ TEST(ThingFile, LoadingAFileMatchesReadingItsBytesAcrossChunkBoundaries) {
     VectorCaptionList captionsOnly;
     LoadThingCaptions(path, captionsOnly);
     EXPECT_EQ(captionsOnly.items(), expected.captions.items());
-    std::remove(path.c_str());
 }
 
 TEST(ThingFile, ACtrlZLineEndsTheDataBeforeItsLineEnds) {
-    std::string path = temporaryPath("ctrl-z.tng");
-    writeFile(path, "NewThing A;\r\n\r\x1A" + std::string(300000, 'z') + "\nNewThing B;\r\n");
+    TempDir folder;
+    std::string path = folder.file("ctrl-z.tng");
+    TempDir::Write(path, "NewThing A;\r\n\r\x1A" + std::string(300000, 'z') + "\nNewThing B;\r\n");
     Document loaded;
     LoadThingFile(path, loaded.entries, loaded.captions);
     EXPECT_EQ(loaded.entries, Lines{"NewThing A;"});
-    std::remove(path.c_str());
 }
 
 TEST(ThingFile, CrLfSplitByAChunkBorderIsOneLineBreak) {
     // 1 MiB is a multiple of any chunk size the reader uses.
     std::string bytes = "NewThing A;\r\n" + std::string((1u << 20) - 14, 'a') + "\r\nb\r\n";
     ASSERT_EQ(bytes[(1u << 20) - 1], '\r');
-    std::string path = temporaryPath("crlf-border.tng");
-    writeFile(path, bytes);
+    TempDir folder;
+    std::string path = folder.file("crlf-border.tng");
+    TempDir::Write(path, bytes);
     Document loaded;
     LoadThingFile(path, loaded.entries, loaded.captions);
     ASSERT_EQ(loaded.entries.size(), 1u);
     EXPECT_EQ(loaded.entries[0], "NewThing A;\r\n" + std::string((1u << 20) - 14, 'a') + "\r\nb");
-    std::remove(path.c_str());
 }
 
 TEST(ThingFile, SavedOutputOfAnyInputReadsBackToTheSameBytes) {
@@ -215,12 +212,13 @@ TEST(ThingFile, SavedOutputOfAnyInputReadsBackToTheSameBytes) {
 }
 
 TEST(ThingFile, UnreadablePathsRaiseTheirIoErrorAndAddNothing) {
+    TempDir folder;
     struct Case {
         std::string path;
         const char* text;
     } cases[] = {
-        {temporaryPath("does-not-exist.tng"), "Fichier introuvable"},
-        {::testing::TempDir(), "Acc\xE8s au fichier refus\xE9"},
+        {folder.file("does-not-exist.tng"), "Fichier introuvable"},
+        {folder.path(), "Acc\xE8s au fichier refus\xE9"},
         {"/etc/passwd/not-a-folder.tng", "Nom de fichier incorrect"},
         {"bad\0name.tng"s, "Nom de fichier incorrect"},
     };

@@ -3,17 +3,18 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include "tests/platform/GuiTestHelpers.h"
 #include "platform/QtResponder.h"
-#include "tests/platform/ScriptedResponder.h"
 #include "platform/TOpenDialog.h"
 #include "platform/TSaveDialog.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/platform/ScriptedResponder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -63,15 +64,32 @@ TEST(FileDialogs, FiltersAreShownAsQtShowsThem) {
               (QStringList{"Texts (*.txt *.log)", "All (*)"}));
 }
 
+// What the real Qt file dialog showed, and the question it asked before replacing a file.
+struct ShownDialog {
+    QStringList filters;
+    QStringList texts;  // of its labels and buttons
+    QString overwriteQuestion;
+    QStringList questionButtons;
+};
+
+QStringList textsOf(QWidget* widget) {
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>()) texts << label->text();
+    for (const QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+        texts << button->text();
+    return texts;
+}
+
 // Drives the real Qt file dialog: `name` is typed into it and accepted.
 std::optional<std::string> askRealDialog(FileDialogKind kind, const QString& directory,
-                                         const QString& name, QStringList* filters,
-                                         QString* overwriteQuestion) {
+                                         const QString& name, ShownDialog* shown) {
     SetResponder(nullptr);
+    *shown = ShownDialog{};
     WhenModalShows([=](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (dialog == nullptr) return false;
-        *filters = dialog->nameFilters();
+        shown->filters = dialog->nameFilters();
+        shown->texts = textsOf(dialog);
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
         dialog->setDirectory(directory);
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
@@ -79,7 +97,9 @@ std::optional<std::string> askRealDialog(FileDialogKind kind, const QString& dir
             [=](QWidget* question) {
                 auto* box = qobject_cast<QMessageBox*>(question);
                 if (box == nullptr) return false;
-                *overwriteQuestion = box->text();
+                shown->overwriteQuestion = box->text();
+                for (const QAbstractButton* button : box->buttons())
+                    shown->questionButtons << button->text();
                 box->button(QMessageBox::Yes)->click();
                 return true;
             },
@@ -95,35 +115,49 @@ std::optional<std::string> askRealDialog(FileDialogKind kind, const QString& dir
 }
 
 TEST(RealFileDialog, SaveAddsTheExtensionAndAsksBeforeReplacing) {
-    QTemporaryDir directory;
-    QFile existing(directory.filePath("old.tng"));
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.close();
+    TempDir directory;
+    TempDir::Write(directory.file("old.tng"), "");
+    const QString folder = QString::fromStdString(directory.path());
 
-    QStringList filters;
-    QString overwriteQuestion;
-    std::optional<std::string> chosen = askRealDialog(FileDialogKind::Save, directory.path(),
-                                                      "fresh", &filters, &overwriteQuestion);
+    ShownDialog shown;
+    std::optional<std::string> chosen =
+        askRealDialog(FileDialogKind::Save, folder, "fresh", &shown);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(*chosen, directory.filePath("fresh.tng").toStdString());
-    EXPECT_EQ(filters, QStringList{"Fable TNG file (*.tng)"});
-    EXPECT_TRUE(overwriteQuestion.isEmpty());
+    EXPECT_EQ(*chosen, directory.file("fresh.tng"));
+    EXPECT_EQ(shown.filters, QStringList{"Fable TNG file (*.tng)"});
+    EXPECT_TRUE(shown.overwriteQuestion.isEmpty());
 
-    chosen =
-        askRealDialog(FileDialogKind::Save, directory.path(), "old", &filters, &overwriteQuestion);
+    chosen = askRealDialog(FileDialogKind::Save, folder, "old", &shown);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(*chosen, directory.filePath("old.tng").toStdString());
-    EXPECT_TRUE(overwriteQuestion.contains("old.tng")) << overwriteQuestion.toStdString();
+    EXPECT_EQ(*chosen, directory.file("old.tng"));
+    EXPECT_TRUE(shown.overwriteQuestion.contains("old.tng"))
+        << shown.overwriteQuestion.toStdString();
 }
 
 TEST(RealFileDialog, OpenAcceptsAFileThatDoesNotExist) {
-    QTemporaryDir directory;
-    QStringList filters;
-    QString overwriteQuestion;
-    auto chosen = askRealDialog(FileDialogKind::Open, directory.path(), "missing.tng", &filters,
-                                &overwriteQuestion);
+    TempDir directory;
+    ShownDialog shown;
+    auto chosen = askRealDialog(FileDialogKind::Open, QString::fromStdString(directory.path()),
+                                "missing.tng", &shown);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(*chosen, directory.filePath("missing.tng").toStdString());
+    EXPECT_EQ(*chosen, directory.file("missing.tng"));
+}
+
+TEST(RealFileDialog, QtsOwnTextsAreFrench) {
+    TempDir directory;
+    TempDir::Write(directory.file("old.tng"), "");
+    ShownDialog shown;
+    ASSERT_TRUE(askRealDialog(FileDialogKind::Save, QString::fromStdString(directory.path()), "old",
+                              &shown));
+    const QString texts = shown.texts.join(u'|');
+    for (const char* french : {"Nom de fichier", "Annuler", "Enregistrer"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(french)))
+            << french << " in " << texts.toStdString();
+    for (const char* english : {"Look in", "File name", "Cancel", "Save"})
+        EXPECT_FALSE(texts.contains(english)) << english << " in " << texts.toStdString();
+    EXPECT_TRUE(shown.overwriteQuestion.contains(QString::fromUtf8("existe déjà")))
+        << shown.overwriteQuestion.toStdString();
+    EXPECT_EQ(shown.questionButtons.join(u'|').remove(u'&'), "Oui|Non");
 }
 
 }  // namespace

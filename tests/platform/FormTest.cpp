@@ -2,15 +2,15 @@
 
 #include <QTest>
 
+#include "document/Errors.h"
 #include "platform/Abort.h"
-#include "platform/EListError.h"
-#include "tests/platform/GuiTestHelpers.h"
-#include "tests/platform/ScriptedResponder.h"
 #include "platform/TApplication.h"
 #include "platform/TButton.h"
 #include "platform/TComboBox.h"
 #include "platform/TGroupBox.h"
 #include "platform/TMemo.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/platform/ScriptedResponder.h"
 
 namespace {
 
@@ -188,8 +188,8 @@ TEST(ComboBoxes, ASortedListTakesRowsInOrderAndNoTyping) {
     EXPECT_FALSE(combo->Box()->isEditable());
     combo->SetItemIndex(2);
     EXPECT_EQ(combo->Text(), "Marker");
-    EXPECT_THROW(combo->SetItemIndex(4), EListError);
-    EXPECT_THROW(combo->Get(-1), EListError);
+    EXPECT_THROW(combo->SetItemIndex(4), ListIndexError);
+    EXPECT_THROW(combo->Get(-1), ListIndexError);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/TApplication.h"
+#include "ui/ApplicationTitle.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     Application->Initialize();
-    Application->SetTitle("Quillmere by Ozzerin");
+    Application->SetTitle(ApplicationTitle);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,12 +5,12 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "platform/EListError.h"
-#include "tests/platform/GuiTestHelpers.h"
-#include "tests/platform/ScriptedResponder.h"
+#include "document/Errors.h"
 #include "platform/TListBox.h"
 #include "platform/TMenuItem.h"
 #include "platform/TPopupMenu.h"
+#include "tests/platform/GuiTestHelpers.h"
+#include "tests/platform/ScriptedResponder.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_F(ListBox, IndicesOutsideTheListRaiseTheListIndexError) {
         try {
             c.operation();
             ADD_FAILURE() << "no error for index " << c.index;
-        } catch (const EListError& error) {
+        } catch (const ListIndexError& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Indice de liste hors limites (" + std::to_string(c.index) + ")");
         }

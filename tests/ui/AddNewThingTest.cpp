@@ -162,7 +162,7 @@ TEST_F(AddNewThing, GoIntoASectionThatStillStandsWhereItWasListed) {
     }
 }
 
-TEST_F(AddNewThing, GoWithStaleRowsInsertsNothingAndListsTheSectionsAfresh) {
+TEST_F(AddNewThing, GoWithStaleRowsInsertsNothingAndSelectsTheChosenSectionAgain) {
     Press(form1->Button4);
     ChooseSection(1);
     ClickCaption(1);
@@ -172,19 +172,26 @@ TEST_F(AddNewThing, GoWithStaleRowsInsertsNothingAndListsTheSectionsAfresh) {
     EXPECT_TRUE(form2->Visible());
     EXPECT_EQ(Captions().size(), 6u);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(form2->ComboBox1->ItemIndex(), 1) << "South, as the user chose";
 
-    ChooseSection(1);
     PressGo();
     EXPECT_FALSE(form2->Visible());
     EXPECT_EQ(Captions()[4], "NewThing AICreature");
     EXPECT_EQ(Captions()[3], "XXXSectionStart");
+}
 
+TEST_F(AddNewThing, GoWithTheChosenSectionGoneSelectsNothing) {
     Press(form1->Button4);
-    form1->ListBox1->SetItemIndex(-1);
     Entries[0] = "NewThing Object;";  // North's start edited away: the rows shrink
     PressGo();
     EXPECT_TRUE(form2->Visible());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"South"}));
+    EXPECT_EQ(form2->ComboBox1->ItemIndex(), -1) << "South was never chosen";
+
+    PressGo();
+    EXPECT_TRUE(form2->Visible());
+    EXPECT_EQ(Captions().size(), 7u);
+    EXPECT_EQ(form1->Edit.Modified, 0);
 }
 
 }  // namespace

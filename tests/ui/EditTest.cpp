@@ -65,6 +65,21 @@ TEST_F(MainWindow, ACharacterTheCodePageCannotHoldShowsAsItIsKept) {
     EXPECT_EQ(PaneTextToAnsi(pane->document()->toRawText()), Entries[1]) << "undo shows the kept text";
 }
 
+TEST_F(MainWindow, UndoingAnEditAfterSavingItIsAChangeToSave) {
+    Open(Fixture("north.tng"));
+    ClickCaption(1);
+    Type("!");
+    responder.AnswerFile(TempPath("saved.tng"));
+    Press(form1->Button2);
+    ASSERT_EQ(form1->Edit.Modified, 0);
+    EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[1] + "!")
+        << "the snapshot is what is saved";
+
+    QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Entries, NorthEntries());
+    EXPECT_EQ(form1->Edit.Modified, 1) << "the file on disk still holds the '!'";
+}
+
 TEST_F(MainWindow, ShowingAnEntryNeverChangesIt) {
     using namespace std::string_literals;
     const std::string odd =

@@ -2,11 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QTest>
-#include <fstream>
-#include <sstream>
 
-#include "platform/TApplication.h"
 #include "document/Unit3.h"
+#include "platform/TApplication.h"
 
 void MainWindow::SetUp() {
     Entries.clear();
@@ -30,21 +28,6 @@ std::string MainWindow::Fixture(const std::string& name) const {
     const std::string copy = TempPath(name);
     WriteFile(copy, ReadFile(std::string(QUILLMERE_FIXTURES) + "/ui/" + name));
     return copy;
-}
-
-std::string MainWindow::TempPath(const std::string& name) const {
-    return folder.filePath(QString::fromStdString(name)).toStdString();
-}
-
-std::string MainWindow::ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void MainWindow::WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 void MainWindow::Press(TButton* button) { QTest::mouseClick(button->Widget(), Qt::LeftButton); }

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/platform/ScriptedResponder.h"
+#include "tests/support/TempDir.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -21,10 +21,12 @@ class MainWindow : public testing::Test {
     // A copy, in this test's own folder, of a file under tests/fixtures/ui; saving over it
     // leaves the original alone.
     std::string Fixture(const std::string& name) const;
-    // A path in this test's own folder, and reading and writing files there.
-    std::string TempPath(const std::string& name) const;
-    static std::string ReadFile(const std::string& path);
-    static void WriteFile(const std::string& path, const std::string& bytes);
+    // A path in this test's own folder, and reading and writing whole files.
+    std::string TempPath(const std::string& name) const { return folder.file(name); }
+    static std::string ReadFile(const std::string& path) { return TempDir::Read(path); }
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        TempDir::Write(path, bytes);
+    }
 
     void Press(TButton* button);
     // Open file, choosing `path` in the open dialog.
@@ -44,7 +46,7 @@ class MainWindow : public testing::Test {
     ScriptedResponder responder;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
-    QTemporaryDir folder;
+    TempDir folder;
 };
 
 inline const std::vector<std::string> NorthCaptions = {"XXXSectionStart", "NewThing AICreature",

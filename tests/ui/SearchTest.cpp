@@ -64,18 +64,43 @@ TEST_F(Search, AHitDoesNotWriteThePaneIntoThePreviousEntry) {
     EXPECT_EQ(form1->Edit.Modified, 0);
 }
 
-TEST_F(Search, WhileTheDialogIsOpenTypingIsNotStored) {
+TEST_F(Search, WhileTheDialogIsOpenThePaneTakesNoTypingWhateverIsClicked) {
     Open(Fixture("north.tng"));
     Press(form1->Button3);
-    ClickCaption(1);
-    EXPECT_FALSE(form1->Memo1->ReadOnly()) << "a thing caption makes the pane editable";
+    for (int caption : {1, 0, 2}) {
+        ClickCaption(caption);
+        EXPECT_TRUE(form1->Memo1->ReadOnly()) << "after a click on caption " << caption;
+    }
     Type("not stored");
+    EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[2]) << "the pane shows what the entry holds";
+    Open(Fixture("north.tng"));
+    EXPECT_TRUE(form1->Memo1->ReadOnly()) << "after opening a file";
     EXPECT_EQ(Entries, NorthEntries());
     EXPECT_EQ(form1->Edit.Modified, 0);
+}
 
-    QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
+TEST_F(Search, ClosingTheDialogGivesThePaneTheStateAClickWouldGive) {
+    const struct {
+        const char* name;
+        int clicked;           // -1: no click while the dialog is open
+        const char* findText;  // a Find Next press after the click, or none
+        bool readOnly;
+    } cases[] = {{"nothing selected", -1, nullptr, false},
+                 {"a section start clicked", 0, nullptr, true},
+                 {"a thing clicked", 1, nullptr, false},
+                 {"a section end found", -1, "sectionend", true},
+                 {"a thing found after a section marker was clicked", 3, "alpha", false}};
+    for (const auto& c : cases) {
+        Open(Fixture("north.tng"));
+        Press(form1->Button3);
+        if (c.clicked >= 0) ClickCaption(c.clicked);
+        if (c.findText != nullptr) FindNextFor(c.findText);
+        QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
+        EXPECT_EQ(form1->Search.SearchActive, 0) << c.name;
+        EXPECT_EQ(form1->Memo1->ReadOnly(), c.readOnly) << c.name;
+    }
     Type("!");
-    EXPECT_EQ(Entries[1], NorthEntries()[1] + "not stored!");
+    EXPECT_EQ(Entries[1], NorthEntries()[1] + "!") << "typing is stored again";
     EXPECT_EQ(form1->Edit.Modified, 1);
 }
 

@@ -86,6 +86,25 @@ TEST_F(MainWindow, TabMovesThroughTheControlsInOrder) {
     }
 }
 
+TEST_F(MainWindow, EnterAndReturnPressTheFocusedButton) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1->Widget()));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        form1->Button1->SetFocus();
+        ASSERT_TRUE(form1->Button1->Focused());
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    EXPECT_EQ(responder.log, (std::vector<std::string>{"open", "open"}));
+
+    Open(Fixture("north.tng"));
+    Press(form1->Button4);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form2->Widget()));
+    form2->Button1->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(form2->Visible()) << "Go was pressed";
+    EXPECT_EQ(Captions()[1], "NewThing AICreature");
+    EXPECT_EQ(Captions().size(), 5u);
+}
+
 TEST_F(MainWindow, TheAddNewThingWindowIsBuiltHidden) {
     EXPECT_EQ(form2->Caption(), "Add NewThing");
     EXPECT_EQ(form2->Widget()->size(), QSize(209, 153));

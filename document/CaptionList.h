@@ -1,0 +1,44 @@
+// The captions shown beside the entries, kept parallel to them: caption k names entry k.
+// Reading, moving or deleting at an index outside the list throws ListIndexError.
+//
+// From the document to the screen, in the program:
+//   CaptionList              this interface, all the document knows of the list
+//   -> ListBoxCaptions       ui/ListBoxCaptions.h: implements it over ListBox1's items
+//   -> TListItems            platform/TListItems.h: ListBox1->Items, the list box's captions
+//   -> CaptionModel          platform/CaptionModel.h: the same captions as a Qt list model
+//   -> QListView             held by TListBox (platform/TListBox.h), which draws the rows.
+// VectorCaptionList holds the captions in a plain vector, for tngtool and the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CaptionList {
+  public:
+    virtual ~CaptionList() = default;
+    virtual int count() const = 0;
+    virtual std::string get(int index) const = 0;
+    virtual void append(const std::string& caption) = 0;
+    // Appends many captions at once; lists backed by a view override it to update once.
+    virtual void appendMany(std::vector<std::string>&& captions);
+    virtual void move(int from, int to) = 0;
+    virtual void remove(int index) = 0;
+    virtual void clear() = 0;
+};
+
+class VectorCaptionList : public CaptionList {
+  public:
+    int count() const override;
+    std::string get(int index) const override;
+    void append(const std::string& caption) override;
+    void appendMany(std::vector<std::string>&& captions) override;
+    void move(int from, int to) override;
+    void remove(int index) override;
+    void clear() override;
+
+    const std::vector<std::string>& items() const { return items_; }
+
+  private:
+    void checkIndex(int index) const;
+    std::vector<std::string> items_;
+};

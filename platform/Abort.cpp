@@ -1,3 +1,0 @@
-#include "platform/Abort.h"
-
-void Abort() { throw EAbort(); }

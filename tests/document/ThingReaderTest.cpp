@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/ThingReader.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Reading {
+    std::vector<std::string> entries;
+    std::vector<std::string> captions;
+    bool operator==(const Reading&) const = default;
+};
+
+// Feeds `bytes` in pieces of the given sizes, used in turn, as a file arrives in chunks.
+Reading readInPieces(const std::string& bytes, const std::vector<std::size_t>& sizes,
+                     bool gatherTexts = true) {
+    ThingReader reader(gatherTexts);
+    reader.expectBytes(bytes.size());  // only makes room in the lists
+    std::size_t at = 0;
+    for (std::size_t turn = 0; at < bytes.size(); ++turn) {
+        std::size_t size = sizes[turn % sizes.size()];
+        bool goOn = reader.feed(std::string_view(bytes).substr(at, size));
+        at += size;
+        if (!goOn) break;
+    }
+    reader.finish();
+    return {reader.entries, reader.captions};
+}
+
+Reading readWhole(const std::string& bytes, bool gatherTexts = true) {
+    return readInPieces(bytes, {bytes.size() + 1}, gatherTexts);
+}
+
+TEST(ThingReader, AnySplitIntoPiecesReadsAsOnePiece) {
+    const std::string crs(3 * 65536 + 5, '\r');
+    std::vector<std::string> inputs = {
+        // Long runs of CRs at a line's start, inside it and before its LF.
+        "NewThing A;\r\n" + crs + "x" + crs + "y\r\n" + crs + "\nNewThing B;" + crs + "\r\n",
+        // A Ctrl-Z after many CRs ends the data, also without a line end after it.
+        "NewThing A;\r\nkept\r\n" + crs + "\x1A" + "dropped\r\nNewThing B;\r\n",
+        "NewThing A;\r\n" + crs + "\x1A",
+        // CRs alone, then a thing line.
+        crs + "NewThing C;\r\n" + crs,
+        // A line longer than many chunks, NULs hiding a marker, a marker after them.
+        "XXXSectionStart a;\r\nNewThing " + std::string(200000, 'z') + ";\r\nq\0NewThing x\r\n"s +
+            std::string(70000, '\0') + "\r\nXXXSectionEnd;\r\ntail",
+        // Ctrl-Z inside a line is an ordinary byte.
+        "NewThing A;\r\n" + std::string(65535, 'a') + "\x1A\r\n\r\r\n\x1A",
+    };
+    // Many entries in the first chunk and few after it: the lists get room, then give it back.
+    std::string denseThenSparse;
+    for (int i = 0; i < 4000; ++i)
+        denseThenSparse += "XXXSectionStart s" + std::to_string(i) + ";\r\n";
+    denseThenSparse += "NewThing B;\r\n" + std::string(400000, 'b') + "\r\nend";
+    inputs.push_back(denseThenSparse);
+    const std::vector<std::vector<std::size_t>> splits = {
+        {1}, {2}, {3}, {7}, {8}, {9}, {4096}, {65535}, {65536}, {65537}, {1, 65536, 5, 131072}};
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        const Reading whole = readWhole(inputs[i]);
+        ASSERT_FALSE(whole.captions.empty()) << i;
+        for (const auto& sizes : splits) {
+            EXPECT_EQ(readInPieces(inputs[i], sizes), whole)
+                << "input " << i << ", pieces of " << sizes.front();
+            EXPECT_EQ(readInPieces(inputs[i], sizes, false).captions, whole.captions) << i;
+        }
+    }
+}
+
+TEST(ThingReader, CrsAndCtrlZKeepTheLineRulesAcrossPieces) {
+    const std::string crs(100000, '\r');
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"NewThing A;\r\n" + crs + "b" + crs + "c\r\n", {"NewThing A;\r\nbc"}},
+        {"NewThing A;\r\n" + crs + "\r\n" + crs + "\n" + crs, {"NewThing A;"}},
+        {"NewThing A;\r\nb\r\n" + crs + "\x1A" + "c\r\nNewThing B;\r\n", {"NewThing A;\r\nb"}},
+        {"NewThing A;\r\nb" + crs + "\x1A" + "c\r\n",
+         {"NewThing A;\r\nb\x1A"
+          "c"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{65536}}) {
+            EXPECT_EQ(readInPieces(c.bytes, {size}).entries, c.entries) << size;
+        }
+    }
+}
+
+}  // namespace

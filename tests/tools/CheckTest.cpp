@@ -1,0 +1,267 @@
+// tngtool check: one small file per finding, clean files, and line numbers that agree with the
+// reader's however the bytes arrive.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/ThingFileGenerator.h"
+#include "document/ThingFile.h"
+#include "tools/Check.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class CollectingSink : public FindingSink {
+  public:
+    void report(const Finding& finding) override { findings.push_back(finding); }
+    std::vector<Finding> findings;
+};
+
+// Checks `files` (their bytes), each fed in chunks of `chunkSize` bytes (0: whole).
+std::vector<std::vector<Finding>> checkAll(const std::vector<std::string>& files,
+                                           std::size_t chunkSize = 0) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < files.size(); ++i) names.push_back("f" + std::to_string(i));
+    UidRegistry uids;
+    std::vector<std::vector<Finding>> result;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        CollectingSink sink;
+        ThingChecker checker(static_cast<int>(i), names, uids, sink);
+        std::string_view bytes = files[i];
+        std::size_t step = chunkSize == 0 ? std::max<std::size_t>(bytes.size(), 1) : chunkSize;
+        for (std::size_t at = 0; at < bytes.size(); at += step) {
+            if (!checker.feed(bytes.substr(at, step))) break;
+        }
+        checker.finish();
+        result.push_back(std::move(sink.findings));
+    }
+    return result;
+}
+
+std::vector<Finding> check(const std::string& bytes, std::size_t chunkSize = 0) {
+    return checkAll({bytes}, chunkSize).front();
+}
+
+std::string describe(const std::vector<Finding>& findings) {
+    std::string text;
+    for (const Finding& finding : findings)
+        text += std::to_string(finding.line) + (finding.error ? ": error: " : ": warning: ") +
+                finding.text + "\n";
+    return text;
+}
+
+struct Expected {
+    std::uint64_t line;
+    bool error;
+    std::string words;  // a part of the finding's text
+};
+
+struct CheckCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Expected> findings;
+};
+
+constexpr bool Error = true;
+constexpr bool Warning = false;
+
+// A section holding `body`, after the version line: the body starts on line 4.
+std::string inSection(const std::string& body) {
+    return "Version 2;\r\n\r\nXXXSectionStart North;\r\n" + body + "XXXSectionEnd;\r\n";
+}
+const std::string Thing = "NewThing Object;\r\nUID 1;\r\nEndThing;\r\n";
+
+class CheckFindings : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckFindings, ReportsExactlyThePlantedFault) {
+    const CheckCase& c = GetParam();
+    std::vector<Finding> found = check(c.bytes);
+    ASSERT_EQ(found.size(), c.findings.size()) << describe(found);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].line, c.findings[i].line) << describe(found);
+        EXPECT_EQ(found[i].error, c.findings[i].error) << describe(found);
+        EXPECT_NE(found[i].text.find(c.findings[i].words), std::string::npos) << describe(found);
+    }
+    EXPECT_EQ(describe(check(c.bytes, 1)), describe(found)) << "fed a byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, CheckFindings,
+    testing::Values(
+        CheckCase{
+            "Clean", inSection(Thing + "\r\n" + "NewThing Marker;\r\nUID 2;\r\nEndThing;\r\n"), {}},
+        CheckCase{"ThingOutsideAnySection",
+                  "Version 2;\r\n" + Thing,
+                  {{2, Error, "'NewThing Object' outside any section"}}},
+        CheckCase{"SectionStartInsideASection",
+                  "Version 2;\r\nXXXSectionStart A;\r\nXXXSectionStart B;\r\nXXXSectionEnd;\r\n",
+                  {{3, Error, "inside section 'A' of line 2"}}},
+        CheckCase{"SectionEndWithNoneOpen",
+                  "Version 2;\r\nXXXSectionEnd;\r\n",
+                  {{2, Error, "section end without a section start"}}},
+        CheckCase{"SectionOpenAtTheEnd",
+                  "Version 2;\r\nXXXSectionStart A;\r\n" + Thing + "\r\n\r\n",
+                  {{5, Error, "section 'A' of line 2 is still open at the end"}}},
+        CheckCase{"ThingWithoutEndThing",
+                  inSection("NewThing Object;\r\nUID 1;\r\n\r\n"),
+                  {{5, Error, "'NewThing Object' of line 4 does not end with 'EndThing;'"}}},
+        CheckCase{"LineAfterEndThing",
+                  inSection(Thing + "Stray 1;\r\n"),
+                  {{7, Error, "does not end with 'EndThing;'"}}},
+        CheckCase{"EndWithoutStart",
+                  inSection("NewThing Object;\r\nEndCTCEditor;\r\nEndThing;\r\n"),
+                  {{5, Error, "'EndCTCEditor;' without 'StartCTCEditor;'"}}},
+        CheckCase{"StartClosedByEndThing",
+                  inSection("NewThing Object;\r\nStartCTCEditor;\r\nEndThing;\r\n"),
+                  {{6, Error, "'StartCTCEditor;' of line 5 is not closed before 'EndThing;'"}}},
+        CheckCase{"StartNeverClosed",
+                  inSection("NewThing Object;\r\nStartCTCEditor;\r\n"),
+                  {{5, Error, "does not end with 'EndThing;'"},
+                   {5, Error, "'StartCTCEditor;' of line 5 is never closed"}}},
+        CheckCase{"CrossedPairs",
+                  inSection("NewThing Object;\r\nStartA;\r\nStartB;\r\nEndA;\r\nEndB;\r\n"
+                            "EndThing;\r\n"),
+                  {{7, Error, "'EndA;' closes 'StartA;' of line 5 while 'StartB;' of line 6"}}},
+        CheckCase{"NestedPairsAndBlanks",
+                  inSection("NewThing Object;\r\n StartA;\r\n\tStartB;\r\nEndB; \r\nEndA;\r\n"
+                            "EndThing;\r\n"),
+                  {}},
+        CheckCase{"SameUidTwice",
+                  inSection(Thing + "NewThing Marker;\r\nUID 001;\r\nEndThing;\r\n"),
+                  {{8, Warning, "UID 001 is also the UID of the thing at line 5"}}},
+        CheckCase{"UidInsideAGroupIsAnotherThings",
+                  inSection(Thing + "NewThing Marker;\r\nUID 2;\r\nStartOwner;\r\nUID 1;\r\n"
+                                    "EndOwner;\r\nEndThing;\r\n"),
+                  {}},
+        CheckCase{"UnknownThingType",
+                  inSection("NewThing Dragon;\r\nEndThing;\r\n"),
+                  {{4, Warning, "thing type 'Dragon' is not one of the thirteen"}}},
+        CheckCase{"TypeWithABlank", inSection("NewThing Dead Creature;\r\nEndThing;\r\n"), {}},
+        CheckCase{"NulByte",
+                  inSection("NewThing Object;\r\nName \"a\0b\";\r\nEndThing;\r\n"s),
+                  {{5, Warning, "NUL byte"}}},
+        CheckCase{"NulHidesAMarker",
+                  inSection("NewThing Object;\r\nEndThing;\r\nx\0NewThing Marker;\r\n"s),
+                  {{6, Warning, "NUL byte"}, {6, Error, "does not end with 'EndThing;'"}}},
+        CheckCase{"LoneCr",
+                  inSection("NewThing Object;\r\nName \"a\rb\";\r\nEndThing;\r\n"),
+                  {{5, Warning, "lone CR"}}},
+        CheckCase{"CtrlZBeforeTheEnd",
+                  inSection(Thing) + "\x1A" + "NewThing Object;\r\n",
+                  {{8, Warning, "Ctrl-Z"}}},
+        CheckCase{"CtrlZEndsTheDataInsideASection",
+                  "Version 2;\r\nXXXSectionStart A;\r\n" + Thing + "\r\x1A\r\nXXXSectionEnd;\r\n",
+                  {{6, Warning, "Ctrl-Z"}, {5, Error, "still open at the end"}}},
+        CheckCase{"CtrlZAsTheLastByte", inSection(Thing) + "\x1A", {}},
+        CheckCase{"CtrlZInsideALineIsOrdinary",
+                  inSection("NewThing Object;\r\nName x\x1Ay;\r\nEndThing;\r\n"),
+                  {}},
+        CheckCase{"LineBeforeTheFirstMarker",
+                  "Version 2;\r\nstray\r\n  \r\nXXXSectionStart A;\r\nXXXSectionEnd;\r\n",
+                  {{2, Warning, "line before the first marker is dropped"}}},
+        CheckCase{"OtherVersion",
+                  "Version 3;\r\nXXXSectionStart A;\r\nXXXSectionEnd;\r\n",
+                  {{1, Warning, "version line 'Version 3;' is not 'Version 2;'"}}},
+        CheckCase{"NoVersionLine",
+                  "\r\nXXXSectionStart A;\r\nXXXSectionEnd;\r\n",
+                  {{2, Warning, "no 'Version 2;' line"}}},
+        CheckCase{"EmptyFile", "", {{1, Warning, "no 'Version 2;' line"}}},
+        CheckCase{"LineHoldingXXX",
+                  inSection("NewThing Object;\r\nGamma XXX;\r\nEndThing;\r\n"),
+                  {{5, Warning, "holds 'XXX' but is no marker"}}},
+        // LF and CR LF end lines; a lone CR does not; empty lines count.
+        CheckCase{"LinesNumberedAsOnDisk",
+                  "Version 2;\n\r\n\nXXXSectionStart A;\rx\nNewThing Object;\n\nEndThing\n"
+                  "XXXSectionEnd;",
+                  {{4, Warning, "lone CR"}, {7, Error, "does not end with 'EndThing;'"}}}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST(Check, UidsAreSharedByTheFilesOfOneCheck) {
+    std::string first = inSection(Thing);
+    std::string second = inSection("NewThing Marker;\r\nUID 2;\r\nEndThing;\r\n" + Thing);
+    std::vector<std::vector<Finding>> found = checkAll({first, second});
+    EXPECT_TRUE(found[0].empty()) << describe(found[0]);
+    ASSERT_EQ(found[1].size(), 1u) << describe(found[1]);
+    EXPECT_EQ(found[1][0].line, 8u);
+    EXPECT_EQ(found[1][0].text, "UID 1 is also the UID of the thing at f0:5");
+}
+
+TEST(Check, GeneratedLevelIsClean) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    WriteThingFile(file, 1 << 20);
+    std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    EXPECT_EQ(describe(check(bytes, 65536)), "");
+}
+
+// Every line holding `NewThing Q;` gets the unknown-type warning at its line: they must be the
+// lines where the reader opens thing entries, whatever the bytes and however they are chunked.
+TEST(Check, LineNumbersAgreeWithTheReader) {
+    const std::vector<std::string> pieces = {"NewThing Q;",
+                                             "XXXSectionStart A;",
+                                             "XXXSectionEnd;",
+                                             "EndThing;",
+                                             "x",
+                                             "\r",
+                                             "\n",
+                                             "\r\n",
+                                             "\0"s,
+                                             "\x1A",
+                                             " ",
+                                             "UID 1;"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+
+        // The thing lines as the file's lines are numbered: LF ends a line, a Ctrl-Z opening a
+        // line (once lone CRs are dropped) ends the data, markers before the first NUL.
+        std::vector<std::uint64_t> thingLines;
+        std::uint64_t number = 0;
+        for (std::size_t start = 0; start < bytes.size();) {
+            std::size_t lf = bytes.find('\n', start);
+            std::string raw = bytes.substr(start, lf == std::string::npos ? lf : lf - start);
+            start = lf == std::string::npos ? bytes.size() : lf + 1;
+            ++number;
+            std::string text;
+            for (char c : raw) {
+                if (c != '\r') text += c;
+            }
+            if (!text.empty() && text[0] == '\x1A') break;
+            std::string head = text.substr(0, text.find('\0'));
+            if (head.find("XXXSection") == std::string::npos &&
+                head.find("NewThing Q") != std::string::npos)
+                thingLines.push_back(number);
+        }
+
+        std::vector<std::uint64_t> warned;
+        std::vector<Finding> whole = check(bytes);
+        for (const Finding& finding : whole) {
+            if (finding.text.find("thing type 'Q'") != std::string::npos)
+                warned.push_back(finding.line);
+        }
+        std::string shown = testing::PrintToString(bytes);
+        EXPECT_EQ(warned, thingLines) << shown;
+
+        EntryList entries;
+        VectorCaptionList captions;
+        ReadThingBytes(bytes, entries, captions);
+        std::size_t things = 0;
+        for (const std::string& caption : captions.items())
+            things += caption.find("NewThing") != std::string::npos;
+        EXPECT_EQ(warned.size(), things) << shown;
+
+        for (std::size_t chunk : {1, 3, 7})
+            EXPECT_EQ(describe(check(bytes, chunk)), describe(whole)) << shown << " in " << chunk;
+    }
+}
+
+}  // namespace

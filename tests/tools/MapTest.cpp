@@ -1,0 +1,138 @@
+// tngtool map: which things it takes from a document, and the SVG it draws of them.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "document/ThingFile.h"
+#include "tools/Map.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Document {
+    explicit Document(const std::string& bytes) { ReadThingBytes(bytes, entries, captions); }
+    EntryList entries;
+    VectorCaptionList captions;
+};
+
+std::vector<MapThing> collect(const std::string& bytes,
+                              const std::optional<std::string>& section = std::nullopt) {
+    Document document(bytes);
+    bool found = false;
+    std::vector<MapThing> things =
+        CollectThings(document.entries, document.captions, section, found);
+    EXPECT_TRUE(found);
+    return things;
+}
+
+const std::string Level =
+    "Version 2;\r\n"
+    "XXXSectionStart North;\r\n"
+    "NewThing Dead Creature;\r\nUID 7;\r\nStartCTCPhysicsStandard;\r\nPositionX -1.5;\r\n"
+    "PositionY +2e3;\r\nEndCTCPhysicsStandard;\r\nStartOwner;\r\nUID 9;\r\nEndOwner;\r\n"
+    "EndThing;\r\n"
+    "NewThing Marker;\r\nPositionX 4;\r\nEndThing;\r\n"
+    "XXXSectionEnd;\r\n"
+    "XXXSectionStart Ch\xE2teau;\r\n"
+    "NewThing Object;\r\nUID 8;\r\nPositionX 1;\r\nPositionY nan;\r\nEndThing;\r\n"
+    "XXXSectionEnd;\r\n"
+    "NewThing Switch;\r\nPositionX 0;\r\nPositionY 0;\r\nEndThing;\r\n";
+
+TEST(Map, TakesTypeUidAndPositionOfEachThing) {
+    std::vector<MapThing> things = collect(Level);
+    ASSERT_EQ(things.size(), 4u);
+    EXPECT_EQ(things[0].type, "Dead Creature");
+    EXPECT_EQ(things[0].caption, "NewThing Dead Creature");
+    EXPECT_EQ(things[0].uid, "7");  // not the 9 of its owner group
+    EXPECT_TRUE(things[0].positioned);
+    EXPECT_EQ(things[0].x, -1.5);
+    EXPECT_EQ(things[0].y, 2000);
+    EXPECT_FALSE(things[1].positioned);  // PositionX alone
+    EXPECT_EQ(things[1].uid, "");
+    EXPECT_FALSE(things[2].positioned);  // not a finite number
+    EXPECT_TRUE(things[3].positioned);   // outside any section, still a thing of the level
+}
+
+TEST(Map, SectionByItsNameRawOrInUtf8) {
+    EXPECT_EQ(collect(Level, "North").size(), 2u);
+    for (const std::string& name : {"Ch\xE2teau"s, "Ch\xC3\xA2teau"s}) {
+        std::vector<MapThing> things = collect(Level, name);
+        ASSERT_EQ(things.size(), 1u) << name;
+        EXPECT_EQ(things[0].uid, "8");
+    }
+    Document document(Level);
+    bool found = true;
+    EXPECT_TRUE(CollectThings(document.entries, document.captions, "South", found).empty());
+    EXPECT_FALSE(found);
+}
+
+std::vector<std::pair<double, double>> markPlaces(const std::string& svg) {
+    std::vector<std::pair<double, double>> places;
+    std::regex mark(R"re(<use xlink:href="#m\d+" x="([-0-9.]+)" y="([-0-9.]+)"><title>)re");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), mark), end; it != end; ++it)
+        places.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return places;
+}
+
+MapThing placed(double x, double y, std::string caption = "NewThing Object") {
+    MapThing thing;
+    thing.type = "Object";
+    thing.caption = std::move(caption);
+    thing.uid = "1";
+    thing.positioned = true;
+    thing.x = x;
+    thing.y = y;
+    return thing;
+}
+
+TEST(Map, OneScaleForBothAxesWithYUp) {
+    std::vector<std::pair<double, double>> marks =
+        markPlaces(MapSvg({placed(0, 0), placed(100, 0), placed(0, 50)}, "level"));
+    ASSERT_EQ(marks.size(), 3u);
+    const double across = marks[1].first - marks[0].first;
+    const double up = marks[0].second - marks[2].second;  // y grows downwards on screen
+    EXPECT_GT(across, 0);
+    EXPECT_NEAR(across, 2 * up, 0.2);
+}
+
+TEST(Map, CountsThingsWithoutPositionButDrawsOnlyTheOthers) {
+    MapThing unplaced = placed(0, 0);
+    unplaced.positioned = false;
+    std::string svg = MapSvg({placed(1, 1), unplaced, unplaced}, "level");
+    EXPECT_EQ(markPlaces(svg).size(), 1u);
+    EXPECT_NE(svg.find("1 thing drawn"), std::string::npos);
+    EXPECT_NE(svg.find("2 without PositionX and PositionY"), std::string::npos);
+    EXPECT_NE(svg.find("Object (2 unplaced)"), std::string::npos);
+}
+
+TEST(Map, TextIsEscapedUtf8WithoutControlBytes) {
+    std::string svg = MapSvg({placed(1, 1, "NewThing <a&b> \"q\" \x80\x01\x7F\0"s)}, "<&>");
+    EXPECT_NE(svg.find("NewThing &lt;a&amp;b&gt; &quot;q&quot; \xE2\x82\xAC"), std::string::npos);
+    EXPECT_NE(svg.find("<title>&lt;&amp;&gt;</title>"), std::string::npos);
+    for (char c : svg) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << int(byte);
+    }
+}
+
+TEST(Map, NothingPositionedStillGivesAPicture) {
+    std::string svg = MapSvg({}, "empty");
+    EXPECT_NE(svg.find("No thing has a position"), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+TEST(Map, Arguments) {
+    std::optional<MapArguments> parsed = ParseMapArguments({"a.tng", "--section", "N", "b.svg"});
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->in, "a.tng");
+    EXPECT_EQ(parsed->out, "b.svg");
+    EXPECT_EQ(parsed->section, "N");
+    EXPECT_TRUE(ParseMapArguments({"-", "-", "--section=S"}));
+    for (std::vector<std::string> wrong : std::vector<std::vector<std::string>>{
+             {}, {"a"}, {"a", "b", "c"}, {"a", "b", "--section"}, {"a", "b", "--size", "3"}})
+        EXPECT_FALSE(ParseMapArguments(wrong)) << testing::PrintToString(wrong);
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+#include "tools/Check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "document/Errors.h"
+#include "document/LineFlags.h"
+#include "document/Unit3.h"
+#include "tools/DisplayText.h"
+#include "tools/ThingSyntax.h"
+#include "tools/ToolFiles.h"
+
+namespace {
+
+constexpr char EndOfData = '\x1A';
+constexpr std::string_view VersionLine = "Version 2;";
+// Every marker holds it, so a block line that holds it is most likely a misspelt marker.
+constexpr std::string_view MarkerWord = "XXX";
+
+// Where the Ctrl-Z stands when the line (`start` then `more`) opens with one once its lone CRs
+// are dropped; npos otherwise.
+std::size_t endOfDataOffset(std::string_view start, std::string_view more) {
+    std::size_t offset = 0;
+    for (std::string_view part : {start, more}) {
+        for (char byte : part) {
+            if (byte != '\r') return byte == EndOfData ? offset : std::string_view::npos;
+            ++offset;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(text);
+    quoted.push_back('\'');
+    return quoted;
+}
+
+std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
+
+// "XXXSectionStart North;" gives "North".
+std::string_view sectionNameOf(std::string_view head) {
+    std::string_view rest = head.substr(head.find(SectionStartWord) + SectionStartWord.size());
+    return TrimBlanks(rest.substr(0, rest.find(';')));
+}
+
+// The caption the editor lists for a thing line: the line without its first ';'.
+void thingCaptionOf(std::string_view head, std::string& caption) {
+    caption.assign(head);
+    std::size_t semicolon = caption.find(';');
+    if (semicolon != std::string::npos) caption.erase(semicolon, 1);
+}
+
+// "007" and "7" are the same number to the game.
+std::string_view withoutLeadingZeros(std::string_view uid) {
+    if (!std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return uid;
+    while (uid.size() > 1 && uid.front() == '0') uid.remove_prefix(1);
+    return uid;
+}
+
+}  // namespace
+
+const UidRegistry::Place* UidRegistry::claim(std::string_view uid, Place place) {
+    uid = withoutLeadingZeros(uid);
+    std::uint64_t number = 0;
+    auto [end, failure] = std::from_chars(uid.data(), uid.data() + uid.size(), number);
+    if (failure == std::errc() && end == uid.data() + uid.size()) {
+        auto [where, added] = numbered_.try_emplace(number, place);
+        return added ? nullptr : &where->second;
+    }
+    auto [where, added] = named_.try_emplace(std::string(uid), place);
+    return added ? nullptr : &where->second;
+}
+
+ThingChecker::ThingChecker(int file, const std::vector<std::string>& fileNames, UidRegistry& uids,
+                           FindingSink& sink)
+    : file_(file), fileNames_(fileNames), uids_(uids), sink_(sink) {}
+
+bool ThingChecker::feed(std::string_view bytes) {
+    if (awaitingBytesAfterEnd_ && !bytes.empty()) {
+        endOfData(true);
+        return false;
+    }
+    while (!ended_ && !bytes.empty()) {
+        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+        if (lf == nullptr) {
+            // As the reader does, a Ctrl-Z that opens this line ends the data at once.
+            std::size_t offset = endOfDataOffset(pendingLine_, bytes);
+            if (offset != std::string_view::npos) {
+                ++lineNumber_;
+                endOfData(offset + 1 < pendingLine_.size() + bytes.size());
+            } else {
+                pendingLine_.append(bytes);
+            }
+            break;
+        }
+        std::size_t length = static_cast<const char*>(lf) - bytes.data();
+        if (pendingLine_.empty()) {
+            rawLine(bytes.substr(0, length));
+        } else {
+            pendingLine_.append(bytes.substr(0, length));
+            rawLine(pendingLine_);
+            pendingLine_.clear();
+        }
+        bytes.remove_prefix(length + 1);
+    }
+    return !ended_ || awaitingBytesAfterEnd_;
+}
+
+void ThingChecker::finish() {
+    if (!ended_ && !pendingLine_.empty()) rawLine(pendingLine_);
+    pendingLine_.clear();
+    closeThing();
+    if (inSection_) {
+        report(std::max<std::uint64_t>(lastDataLine_, 1), true,
+               "section " + quoted(sectionName_) + " of " + atLine(sectionLine_) +
+                   " is still open at the end of the file");
+    }
+    if (!seenFirstLine_) report(1, false, "no " + quoted(VersionLine) + " line");
+}
+
+// Every CR is dropped: one before LF belongs to the line break, any other is a lone CR.
+void ThingChecker::rawLine(std::string_view raw) {
+    ++lineNumber_;
+    if (ended_) return;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    unsigned flags = LineFlags(raw);
+    if ((flags & HasCr) == 0) {
+        line(raw, flags);
+        return;
+    }
+    withoutCr_.clear();
+    for (char byte : raw) {
+        if (byte != '\r') withoutCr_.push_back(byte);
+    }
+    if (!withoutCr_.empty() && withoutCr_.front() == EndOfData) {
+        endOfData(true);
+        return;
+    }
+    report(lineNumber_, false, "lone CR (carriage return without line feed) is dropped");
+    line(withoutCr_, flags);
+}
+
+void ThingChecker::endOfData(bool bytesFollow) {
+    ended_ = true;
+    awaitingBytesAfterEnd_ = !bytesFollow;
+    if (bytesFollow) {
+        report(lineNumber_, false,
+               "Ctrl-Z at the start of a line ends the data: the rest of the file is ignored");
+    }
+}
+
+void ThingChecker::line(std::string_view text, unsigned flags) {
+    if (text.empty()) return;
+    if (text.front() == EndOfData) {
+        endOfData(true);  // its LF at least follows
+        return;
+    }
+    lastDataLine_ = lineNumber_;
+    std::string_view head = text;
+    if (flags & HasNul) {
+        head = textBeforeNul(text);
+        report(lineNumber_, false, "NUL byte: markers after it on this line are not seen");
+    }
+    if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+        sectionMarker(head);
+    } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+        thingMarker(head);
+    } else if (!seenMarker_) {
+        beforeFirstMarker(text);
+    } else {
+        if ((flags & HasX) && head.find(MarkerWord) != std::string_view::npos)
+            report(lineNumber_, false, "line holds " + quoted(MarkerWord) + " but is no marker");
+        if (inThing_) thingLine(text);
+    }
+}
+
+void ThingChecker::beforeFirstMarker(std::string_view text) {
+    if (TrimBlanks(text).empty()) return;  // nothing to lose
+    if (!seenFirstLine_) {
+        seenFirstLine_ = true;
+        if (text == VersionLine) return;
+        if (text.starts_with("Version")) {
+            report(lineNumber_, false,
+                   "version line " + quoted(text) + " is not " + quoted(VersionLine));
+            return;
+        }
+        report(lineNumber_, false, "no " + quoted(VersionLine) + " line before this one");
+    }
+    report(lineNumber_, false, "line before the first marker is dropped");
+}
+
+void ThingChecker::sectionMarker(std::string_view head) {
+    closeThing();
+    if (!seenFirstLine_) report(lineNumber_, false, "no " + quoted(VersionLine) + " line");
+    seenMarker_ = seenFirstLine_ = true;
+    if (head.find(SectionStartWord) != std::string_view::npos) {
+        if (inSection_) {
+            report(lineNumber_, true,
+                   "section start inside section " + quoted(sectionName_) + " of " +
+                       atLine(sectionLine_));
+        }
+        inSection_ = true;
+        sectionName_.assign(sectionNameOf(head));
+        sectionLine_ = lineNumber_;
+    } else if (head.find(SectionEndWord) != std::string_view::npos) {
+        if (!inSection_) report(lineNumber_, true, "section end without a section start");
+        inSection_ = false;
+    }
+}
+
+void ThingChecker::thingMarker(std::string_view head) {
+    closeThing();
+    if (!seenFirstLine_) report(lineNumber_, false, "no " + quoted(VersionLine) + " line");
+    seenMarker_ = seenFirstLine_ = true;
+    thingCaptionOf(head, thingCaption_);
+    if (!inSection_)
+        report(lineNumber_, true, "thing " + quoted(thingCaption_) + " outside any section");
+    std::string_view type = ThingTypeOf(head);
+    if (type.empty()) {
+        report(lineNumber_, false, "thing without a type");
+    } else if (!IsKnownThingType(type)) {
+        report(lineNumber_, false,
+               "thing type " + quoted(type) +
+                   " is not one of the thirteen types of the Add NewThing window");
+    }
+    inThing_ = true;
+    thingLine_ = thingLastLine_ = lineNumber_;
+    thingEnded_ = false;
+    thingHasUid_ = false;
+}
+
+void ThingChecker::thingLine(std::string_view text) {
+    thingLastLine_ = lineNumber_;
+    std::string_view trimmed = TrimBlanks(text);
+    bool ended = false;
+    switch (trimmed.empty() ? '\0' : trimmed.front()) {
+        case 'E':
+        case 'S': {
+            GroupLine group = ClassifyGroupLine(trimmed);
+            if (group.kind == GroupLineKind::EndThing) {
+                reportOpenGroups(true);
+                ended = true;
+            } else if (group.kind == GroupLineKind::Start) {
+                groupStart(group.name);
+            } else if (group.kind == GroupLineKind::End) {
+                groupEnd(group.name);
+            }
+            break;
+        }
+        case 'U':
+            if (!thingHasUid_ && groups_.empty()) {
+                if (std::optional<std::string_view> uid = KeyValue(trimmed, "UID")) uidLine(*uid);
+            }
+            break;
+        default:
+            break;
+    }
+    thingEnded_ = ended;
+}
+
+void ThingChecker::groupStart(std::string_view name) {
+    groups_.push_back(Group{groupNames_.size(), name.size(), lineNumber_});
+    groupNames_.append(name);
+}
+
+void ThingChecker::groupEnd(std::string_view name) {
+    std::size_t index = groups_.size();
+    while (index > 0 && groupName(groups_[index - 1]) != name) --index;
+    if (index == 0) {
+        report(lineNumber_, true,
+               quoted("End" + std::string(name) + ";") + " without " +
+                   quoted("Start" + std::string(name) + ";"));
+        return;
+    }
+    const Group& closed = groups_[index - 1];
+    if (index < groups_.size()) {
+        const Group& crossed = groups_[index];
+        report(lineNumber_, true,
+               quoted("End" + std::string(name) + ";") + " closes " +
+                   quoted("Start" + std::string(name) + ";") + " of " + atLine(closed.line) +
+                   " while " + quoted("Start" + std::string(groupName(crossed)) + ";") + " of " +
+                   atLine(crossed.line) + " is still open");
+    } else if (closed.nameStart + closed.nameSize == groupNames_.size()) {
+        groupNames_.resize(closed.nameStart);
+    }
+    groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index - 1));
+}
+
+// Reported where the group should have been closed, at `EndThing;` or at the block's last line.
+void ThingChecker::reportOpenGroups(bool atEndThing) {
+    for (const Group& group : groups_) {
+        std::string start = quoted("Start" + std::string(groupName(group)) + ";");
+        if (atEndThing) {
+            report(lineNumber_, true,
+                   start + " of " + atLine(group.line) + " is not closed before 'EndThing;'");
+        } else {
+            report(thingLastLine_, true, start + " of " + atLine(group.line) + " is never closed");
+        }
+    }
+    groups_.clear();
+    groupNames_.clear();
+}
+
+void ThingChecker::closeThing() {
+    if (!inThing_) return;
+    if (!thingEnded_) {
+        std::string where = thingLastLine_ == thingLine_ ? "" : " of " + atLine(thingLine_);
+        report(thingLastLine_, true,
+               "thing " + quoted(thingCaption_) + where + " does not end with 'EndThing;'");
+        reportOpenGroups(false);
+    }
+    inThing_ = false;
+}
+
+void ThingChecker::uidLine(std::string_view uid) {
+    thingHasUid_ = true;
+    if (uid.empty()) return;
+    const UidRegistry::Place* earlier = uids_.claim(uid, {file_, lineNumber_});
+    if (earlier == nullptr) return;
+    std::string where = earlier->file == file_
+                            ? atLine(earlier->line)
+                            : fileNames_[static_cast<std::size_t>(earlier->file)] + ":" +
+                                  std::to_string(earlier->line);
+    report(lineNumber_, false,
+           "UID " + std::string(uid) + " is also the UID of the thing at " + where);
+}
+
+void ThingChecker::report(std::uint64_t line, bool error, std::string text) {
+    sink_.report(Finding{line, error, std::move(text)});
+}
+
+std::string_view ThingChecker::groupName(const Group& group) const {
+    return std::string_view(groupNames_).substr(group.nameStart, group.nameSize);
+}
+
+namespace {
+
+class PrintingSink : public FindingSink {
+  public:
+    explicit PrintingSink(std::FILE* out) : out_(out) {}
+    void report(const Finding& finding) override {
+        std::string line = *path + ":" + std::to_string(finding.line) +
+                           (finding.error ? ": error: " : ": warning: ") +
+                           DisplayText(finding.text) + "\n";
+        if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
+            failed = true;
+            throw InOutError::fromErrno(errno);
+        }
+        ++(finding.error ? errors : warnings);
+    }
+    const std::string* path = nullptr;
+    bool failed = false;  // writing a finding failed
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+
+  private:
+    std::FILE* out_;
+};
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+namespace {
+
+// Checks every file; returns whether all could be read. Throws InOutError when the findings
+// cannot be written.
+bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::size_t& checked,
+                std::FILE* err) {
+    UidRegistry uids;
+    bool readable = true;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        sink.path = &paths[i];
+        ThingChecker checker(static_cast<int>(i), paths, uids, sink);
+        try {
+            ReadInputInChunks(paths[i],
+                              [&](std::string_view chunk) { return checker.feed(chunk); });
+        } catch (const InOutError& error) {
+            if (sink.failed) throw;
+            ReportFileError(err, InputName(paths[i]), error);
+            readable = false;
+            continue;
+        }
+        checker.finish();
+        ++checked;
+    }
+    return readable;
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err) {
+    PrintingSink sink(out);
+    std::size_t checked = 0;
+    bool readable = false;
+    try {
+        readable = checkFiles(paths, sink, checked, err);
+        if (std::fflush(out) != 0) throw InOutError::fromErrno(errno);
+    } catch (const InOutError& error) {
+        // Only the output fails outside the reading: a reader that went away ends the check.
+        ReportFileError(err, "standard output", error);
+        return 1;
+    }
+    std::fprintf(err, "%s, %s in %s\n", counted(sink.errors, "error", "errors").c_str(),
+                 counted(sink.warnings, "warning", "warnings").c_str(),
+                 counted(checked, "file", "files").c_str());
+    return readable && sink.errors == 0 ? 0 : 1;
+}
+
+std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments) {
+    bool endOfOptions = !arguments.empty() && arguments.front() == "--";
+    if (endOfOptions) arguments.erase(arguments.begin());
+    bool option = std::any_of(arguments.begin(), arguments.end(), [](const std::string& file) {
+        return file.size() > 1 && file.front() == '-';
+    });
+    if (arguments.empty() || (option && !endOfOptions)) return std::nullopt;
+    return arguments;
+}

@@ -1,0 +1,113 @@
+// `tngtool check`: reads thing files as the editor does and reports what would break the level or
+// surprise its author, one finding per line of the file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct Finding {
+    std::uint64_t line;  // 1-based, numbered as the reader numbers the file's lines
+    bool error;          // an error, or else a warning
+    std::string text;    // may quote the file's Windows-1252 bytes
+};
+
+class FindingSink {
+  public:
+    virtual ~FindingSink() = default;
+    virtual void report(const Finding& finding) = 0;
+};
+
+// Where each UID was first seen, over all the files of one check: a level's files share one
+// UID space.
+class UidRegistry {
+  public:
+    struct Place {
+        int file;
+        std::uint64_t line;
+    };
+    // Records `uid` at `place`; returns the earlier place if it was already taken.
+    const Place* claim(std::string_view uid, Place place);
+
+  private:
+    // UIDs are mostly numbers that fit 64 bits: they are keyed as such, much faster than text.
+    std::unordered_map<std::uint64_t, Place> numbered_;
+    std::unordered_map<std::string, Place> named_;
+};
+
+// Checks one file fed in chunks, as the editor's reader takes it: LF or CR LF end a line, a lone
+// CR is dropped, empty lines are skipped, a Ctrl-Z at the start of a line ends the data, and
+// markers are looked for before a line's first NUL. Findings are reported as they are made, in
+// line order.
+class ThingChecker {
+  public:
+    // `fileNames` names the files of the check by index, for findings that point at another file.
+    ThingChecker(int file, const std::vector<std::string>& fileNames, UidRegistry& uids,
+                 FindingSink& sink);
+
+    // Returns false once nothing more needs to be read.
+    bool feed(std::string_view bytes);
+    void finish();
+
+  private:
+    struct Group {
+        std::size_t nameStart;  // in groupNames_
+        std::size_t nameSize;
+        std::uint64_t line;
+    };
+
+    void rawLine(std::string_view raw);
+    void line(std::string_view text, unsigned flags);
+    void endOfData(bool bytesFollow);
+    void beforeFirstMarker(std::string_view text);
+    void sectionMarker(std::string_view head);
+    void thingMarker(std::string_view head);
+    void thingLine(std::string_view text);
+    void groupStart(std::string_view name);
+    void groupEnd(std::string_view name);
+    void reportOpenGroups(bool atEndThing);
+    void closeThing();
+    void uidLine(std::string_view uid);
+    void report(std::uint64_t line, bool error, std::string text);
+    std::string_view groupName(const Group& group) const;
+
+    int file_;
+    const std::vector<std::string>& fileNames_;
+    UidRegistry& uids_;
+    FindingSink& sink_;
+
+    std::string pendingLine_;  // a line whose LF has not arrived yet
+    std::string withoutCr_;
+    std::uint64_t lineNumber_ = 0;        // of the line being read
+    std::uint64_t lastDataLine_ = 0;      // the last non-empty line
+    bool ended_ = false;                  // a Ctrl-Z ended the data
+    bool awaitingBytesAfterEnd_ = false;  // ... and nothing after it has been seen yet
+
+    bool seenMarker_ = false;
+    bool seenFirstLine_ = false;
+    bool inSection_ = false;
+    std::string sectionName_;
+    std::uint64_t sectionLine_ = 0;
+
+    bool inThing_ = false;
+    std::uint64_t thingLine_ = 0;
+    std::uint64_t thingLastLine_ = 0;
+    bool thingEnded_ = false;  // its last line so far is `EndThing;`
+    bool thingHasUid_ = false;
+    std::string thingCaption_;
+    std::vector<Group> groups_;
+    std::string groupNames_;
+};
+
+// Runs the check over `paths` ("-" reads standard input): findings to `out` as
+// "FILE:LINE: error: TEXT" or "FILE:LINE: warning: TEXT", messages and the summary to `err`.
+// Returns 0 when no file has an error, 1 when one has or cannot be read.
+int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err);
+
+// The files of `check FILE...`: at least one; names that begin with '-' (but "-" itself) only
+// after "--", since check has no options. Nothing when the call is wrong.
+std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments);

@@ -1,0 +1,499 @@
+#include "tools/Map.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "document/Editing.h"
+#include "document/Errors.h"
+#include "document/ThingFile.h"
+#include "document/ThingTypes.h"
+#include "tools/DisplayText.h"
+#include "tools/ThingSyntax.h"
+#include "tools/ToolFiles.h"
+
+namespace {
+
+// ---- Reading the things ----
+
+std::optional<double> numberOf(std::optional<std::string_view> text) {
+    if (!text || text->empty()) return std::nullopt;
+    // from_chars takes a '-' but not a '+'.
+    if (text->front() == '+') {
+        text->remove_prefix(1);
+        if (text->empty() || text->front() == '-') return std::nullopt;
+    }
+    double value = 0;
+    auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (failure != std::errc() || end != text->data() + text->size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+MapThing thingOf(std::string_view entry, const std::string& caption) {
+    MapThing thing;
+    thing.caption = caption;
+    std::optional<double> x, y;
+    int depth = 0;
+    bool first = true;
+    while (!entry.empty()) {
+        std::size_t lf = entry.find('\n');
+        std::string_view line = entry.substr(0, lf);
+        entry = lf == std::string_view::npos ? std::string_view() : entry.substr(lf + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (first) {
+            thing.type = ThingTypeOf(textBeforeNul(line));
+            first = false;
+            continue;
+        }
+        GroupLine group = ClassifyGroupLine(line);
+        if (group.kind == GroupLineKind::Start) ++depth;
+        if (group.kind == GroupLineKind::End && depth > 0) --depth;
+        if (group.kind != GroupLineKind::None) continue;
+        if (thing.uid.empty() && depth == 0) {
+            if (std::optional<std::string_view> uid = KeyValue(line, "UID")) thing.uid = *uid;
+        }
+        if (!x) x = numberOf(KeyValue(line, "PositionX"));
+        if (!y) y = numberOf(KeyValue(line, "PositionY"));
+    }
+    if (x && y) {
+        thing.positioned = true;
+        thing.x = *x;
+        thing.y = *y;
+    }
+    return thing;
+}
+
+// ---- Drawing ----
+
+constexpr double PlotSize = 800;  // the square the positions are fitted into
+constexpr double PlotLeft = 80;
+constexpr double PlotTop = 50;
+constexpr double LegendLeft = PlotLeft + PlotSize + 40;
+constexpr double Width = LegendLeft + 320;
+constexpr double Height = PlotTop + PlotSize + 60;
+
+enum class Shape { Circle, Square, Diamond, TriangleUp, TriangleDown, Plus, Cross, Star };
+
+struct Style {
+    Shape shape;
+    const char* colour;
+};
+
+// One style per type of the Add NewThing window, in its order; the last one for any other type.
+constexpr std::array<Style, 14> Styles = {{
+    {Shape::TriangleUp, "#d62728"},    // AICreature
+    {Shape::Square, "#8c564b"},        // Building
+    {Shape::Cross, "#555555"},         // Dead Creature
+    {Shape::Star, "#e377c2"},          // Holy Site
+    {Shape::Diamond, "#1f77b4"},       // Marker
+    {Shape::Circle, "#9a9a9a"},        // Object
+    {Shape::TriangleDown, "#ff7f0e"},  // Physical Switch
+    {Shape::Square, "#17becf"},        // Sliding Block
+    {Shape::Circle, "#9467bd"},        // Sound Emitter
+    {Shape::Diamond, "#d4a000"},       // Switch
+    {Shape::Plus, "#2ca02c"},          // Thing
+    {Shape::TriangleUp, "#0b6e4f"},    // TrackNode
+    {Shape::Star, "#6a3d9a"},          // Village
+    {Shape::Cross, "#000000"},         // any other type
+}};
+constexpr std::size_t OtherStyle = Styles.size() - 1;
+
+std::size_t styleOf(std::string_view type) {
+    auto known = std::find(ThingTypeNames.begin(), ThingTypeNames.end(), type);
+    return known == ThingTypeNames.end() ? OtherStyle
+                                         : static_cast<std::size_t>(known - ThingTypeNames.begin());
+}
+
+std::string number(double value, int decimals = 1) {
+    std::array<char, 64> digits{};
+    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                               std::chars_format::general, 6);
+    }
+    std::string text(digits.data(), result.ptr);
+    return text == "-0" || text.find_first_not_of("-0.") == std::string::npos ? "0" : text;
+}
+
+// A mark of half-size r around the origin, drawn with the fill of its group.
+std::string shapeElement(Shape shape, double r, const std::string& id) {
+    auto point = [](double x, double y) { return number(x, 2) + "," + number(y, 2) + " "; };
+    std::string points;
+    switch (shape) {
+        case Shape::Circle:
+            return "<circle id=\"" + id + "\" r=\"" + number(r, 2) + "\"/>";
+        case Shape::Square:
+            return "<rect id=\"" + id + "\" x=\"" + number(-r * 0.9, 2) + "\" y=\"" +
+                   number(-r * 0.9, 2) + "\" width=\"" + number(r * 1.8, 2) + "\" height=\"" +
+                   number(r * 1.8, 2) + "\"/>";
+        case Shape::Diamond:
+            points =
+                point(0, -r * 1.3) + point(r * 1.3, 0) + point(0, r * 1.3) + point(-r * 1.3, 0);
+            break;
+        case Shape::TriangleUp:
+            points = point(0, -r * 1.3) + point(r * 1.15, r * 0.75) + point(-r * 1.15, r * 0.75);
+            break;
+        case Shape::TriangleDown:
+            points = point(0, r * 1.3) + point(r * 1.15, -r * 0.75) + point(-r * 1.15, -r * 0.75);
+            break;
+        case Shape::Plus:
+        case Shape::Cross: {
+            const double a = r * 0.4, b = r * 1.3;
+            const std::array<std::array<double, 2>, 12> outline = {{{-a, -b},
+                                                                    {a, -b},
+                                                                    {a, -a},
+                                                                    {b, -a},
+                                                                    {b, a},
+                                                                    {a, a},
+                                                                    {a, b},
+                                                                    {-a, b},
+                                                                    {-a, a},
+                                                                    {-b, a},
+                                                                    {-b, -a},
+                                                                    {-a, -a}}};
+            const double turn = shape == Shape::Cross ? std::sqrt(0.5) : 1.0;
+            const double side = shape == Shape::Cross ? std::sqrt(0.5) : 0.0;
+            for (const auto& [px, py] : outline)
+                points += point(px * turn - py * side, px * side + py * turn);
+            break;
+        }
+        case Shape::Star:
+            for (int i = 0; i < 10; ++i) {
+                const double radius = i % 2 == 0 ? r * 1.5 : r * 0.6;
+                const double angle = M_PI * i / 5;
+                points += point(radius * std::sin(angle), -radius * std::cos(angle));
+            }
+            break;
+    }
+    points.pop_back();
+    return "<polygon id=\"" + id + "\" points=\"" + points + "\"/>";
+}
+
+struct Extent {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// 1, 2 or 5 times a power of ten, giving about `count` steps over `range`.
+double tickStep(double range, int count) {
+    const double raw = range / count;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double normal = raw / magnitude;
+    return (normal < 1.5 ? 1 : normal < 3.5 ? 2 : normal < 7.5 ? 5 : 10) * magnitude;
+}
+
+std::string tickLabel(double value, double step) {
+    const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    if (std::fabs(value) >= 1e9 || decimals > 6) return number(value, 6);
+    return number(value, decimals);
+}
+
+class MapPainter {
+  public:
+    MapPainter(const std::vector<MapThing>& things, const std::string& heading)
+        : things_(things), heading_(heading) {}
+
+    std::string paint() {
+        countTypes();
+        out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        out_ +=
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+            number(Width, 0) + "\" height=\"" + number(Height, 0) + "\" viewBox=\"0 0 " +
+            number(Width, 0) + " " + number(Height, 0) +
+            "\" font-family=\"sans-serif\" font-size=\"13\">\n";
+        out_ += "<title>" + XmlEscaped(heading_) + "</title>\n";
+        out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+        out_ += "<text x=\"" + number(PlotLeft, 0) + "\" y=\"28\" font-size=\"16\">" +
+                XmlEscaped(heading_) + "</text>\n";
+        defineMarks();
+        if (drawn_ > 0) {
+            fitView();
+            drawAxes();
+            drawMarks();
+        } else {
+            out_ += "<text x=\"" + number(PlotLeft + PlotSize / 2) + "\" y=\"" +
+                    number(PlotTop + PlotSize / 2) +
+                    "\" text-anchor=\"middle\" fill=\"#666666\">No thing has a position</text>\n";
+        }
+        drawLegend();
+        out_ += "</svg>\n";
+        return std::move(out_);
+    }
+
+  private:
+    struct TypeCount {
+        std::size_t drawn = 0;
+        std::size_t unplaced = 0;
+    };
+
+    void countTypes() {
+        for (const MapThing& thing : things_) {
+            TypeCount& count = counts_[styleOf(thing.type)];
+            if (thing.positioned) {
+                ++count.drawn;
+                ++drawn_;
+                extendExtent(thing);
+            } else {
+                ++count.unplaced;
+                ++unplaced_;
+            }
+        }
+        markSize_ =
+            std::clamp(4.5 * std::sqrt(2000.0 / std::max<std::size_t>(drawn_, 1)), 1.3, 4.5);
+    }
+
+    void extendExtent(const MapThing& thing) {
+        if (drawn_ == 1) {
+            extent_ = {thing.x, thing.x, thing.y, thing.y};
+            return;
+        }
+        extent_.minX = std::min(extent_.minX, thing.x);
+        extent_.maxX = std::max(extent_.maxX, thing.x);
+        extent_.minY = std::min(extent_.minY, thing.y);
+        extent_.maxY = std::max(extent_.maxY, thing.y);
+    }
+
+    void defineMarks() {
+        out_ += "<defs>\n";
+        for (std::size_t style = 0; style < Styles.size(); ++style) {
+            out_ +=
+                shapeElement(Styles[style].shape, markSize_, "m" + std::to_string(style)) + "\n";
+            out_ += shapeElement(Styles[style].shape, 5, "k" + std::to_string(style)) + "\n";
+        }
+        out_ += "</defs>\n";
+    }
+
+    // One scale for both axes; the positions' box, with a margin, centred in the plot square.
+    // Halves keep the spans finite even for positions near the largest doubles.
+    void fitView() {
+        double halfWidth = extent_.maxX / 2 - extent_.minX / 2;
+        double halfHeight = extent_.maxY / 2 - extent_.minY / 2;
+        double margin = std::max({halfWidth, halfHeight}) * 0.05;
+        if (margin == 0)
+            margin = std::max({1.0, std::fabs(extent_.maxX), std::fabs(extent_.maxY)}) * 0.05;
+        halfWidth += margin;
+        halfHeight += margin;
+        centreX_ = extent_.minX / 2 + extent_.maxX / 2;
+        centreY_ = extent_.minY / 2 + extent_.maxY / 2;
+        scale_ = PlotSize / 2 / std::max(halfWidth, halfHeight);
+        view_ = {centreX_ - halfWidth, centreX_ + halfWidth, centreY_ - halfHeight,
+                 centreY_ + halfHeight};
+    }
+
+    double screenX(double x) const { return PlotLeft + PlotSize / 2 + (x - centreX_) * scale_; }
+    double screenY(double y) const { return PlotTop + PlotSize / 2 - (y - centreY_) * scale_; }
+
+    void drawAxes() {
+        const double left = screenX(view_.minX), right = screenX(view_.maxX);
+        const double top = screenY(view_.maxY), bottom = screenY(view_.minY);
+        out_ += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
+                number(right - left) + "\" height=\"" + number(bottom - top) +
+                "\" fill=\"#fafafa\" stroke=\"#333333\"/>\n";
+        const double step = tickStep(std::max(view_.maxX - view_.minX, view_.maxY - view_.minY), 6);
+        if (std::isfinite(step) && step > 0) {
+            out_ += "<g stroke=\"#e2e2e2\">\n";
+            std::string labels;
+            for (double x = std::ceil(view_.minX / step) * step; x <= view_.maxX; x += step) {
+                out_ += line(screenX(x), top, screenX(x), bottom);
+                labels += "<text x=\"" + number(screenX(x)) + "\" y=\"" + number(bottom + 18) +
+                          "\" text-anchor=\"middle\">" + tickLabel(x, step) + "</text>\n";
+            }
+            for (double y = std::ceil(view_.minY / step) * step; y <= view_.maxY; y += step) {
+                out_ += line(left, screenY(y), right, screenY(y));
+                labels += "<text x=\"" + number(left - 6) + "\" y=\"" + number(screenY(y) + 4) +
+                          "\" text-anchor=\"end\">" + tickLabel(y, step) + "</text>\n";
+            }
+            out_ += "</g>\n<g fill=\"#333333\">\n" + labels + "</g>\n";
+        }
+        out_ += "<text x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 40) +
+                "\" text-anchor=\"middle\">PositionX</text>\n";
+        out_ += "<text transform=\"translate(" + number(left - 62) + " " +
+                number((top + bottom) / 2) +
+                ") rotate(-90)\" text-anchor=\"middle\">PositionY</text>\n";
+        // The bounding box of the positions.
+        out_ += "<rect x=\"" + number(screenX(extent_.minX)) + "\" y=\"" +
+                number(screenY(extent_.maxY)) + "\" width=\"" +
+                number(screenX(extent_.maxX) - screenX(extent_.minX)) + "\" height=\"" +
+                number(screenY(extent_.minY) - screenY(extent_.maxY)) +
+                "\" fill=\"none\" stroke=\"#888888\" stroke-dasharray=\"6 4\"/>\n";
+    }
+
+    static std::string line(double x1, double y1, double x2, double y2) {
+        return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
+               "\" y2=\"" + number(y2) + "\"/>\n";
+    }
+
+    // The commonest types first, so that the rarer ones stay visible on top.
+    std::vector<std::size_t> drawingOrder() const {
+        std::vector<std::size_t> order;
+        for (const auto& [style, count] : counts_) order.push_back(style);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return counts_.at(a).drawn > counts_.at(b).drawn;
+        });
+        return order;
+    }
+
+    void drawMarks() {
+        for (std::size_t style : drawingOrder()) {
+            out_ += "<g fill=\"" + std::string(Styles[style].colour) + "\">\n";
+            const std::string reference =
+                "<use xlink:href=\"#m" + std::to_string(style) + "\" x=\"";
+            for (const MapThing& thing : things_) {
+                if (!thing.positioned || styleOf(thing.type) != style) continue;
+                out_ += reference + number(screenX(thing.x)) + "\" y=\"" +
+                        number(screenY(thing.y)) + "\"><title>" +
+                        XmlEscaped(DisplayText(thing.caption)) +
+                        (thing.uid.empty() ? ", no UID"
+                                           : ", UID " + XmlEscaped(DisplayText(thing.uid))) +
+                        "</title></use>\n";
+            }
+            out_ += "</g>\n";
+        }
+    }
+
+    void drawLegend() {
+        double y = PlotTop + 10;
+        out_ += "<g>\n<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y) +
+                "\" font-weight=\"bold\">Thing type</text>\n";
+        out_ += "<text x=\"" + number(Width - 20) + "\" y=\"" + number(y) +
+                "\" text-anchor=\"end\" font-weight=\"bold\">drawn</text>\n";
+        for (std::size_t style = 0; style < Styles.size(); ++style) {
+            auto found = counts_.find(style);
+            if (found == counts_.end()) continue;
+            y += 22;
+            const TypeCount& count = found->second;
+            std::string name =
+                style == OtherStyle ? "other types" : std::string(ThingTypeNames[style]);
+            if (count.unplaced > 0) name += " (" + std::to_string(count.unplaced) + " unplaced)";
+            out_ += "<use xlink:href=\"#k" + std::to_string(style) + "\" x=\"" +
+                    number(LegendLeft + 8) + "\" y=\"" + number(y - 4) + "\" fill=\"" +
+                    Styles[style].colour + "\"/>\n";
+            out_ += "<text x=\"" + number(LegendLeft + 24) + "\" y=\"" + number(y) + "\">" +
+                    XmlEscaped(name) + "</text>\n";
+            out_ += "<text x=\"" + number(Width - 20) + "\" y=\"" + number(y) +
+                    "\" text-anchor=\"end\">" + std::to_string(count.drawn) + "</text>\n";
+        }
+        y += 34;
+        out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y) + "\">" +
+                std::to_string(drawn_) + (drawn_ == 1 ? " thing" : " things") + " drawn</text>\n";
+        out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 20) + "\">" +
+                std::to_string(unplaced_) + " without PositionX and PositionY, not drawn</text>\n";
+        if (drawn_ > 0) {
+            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 48) +
+                    "\" fill=\"#555555\">Bounding box (dashed):</text>\n";
+            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 68) +
+                    "\" fill=\"#555555\">x " + number(extent_.minX, 3) + " to " +
+                    number(extent_.maxX, 3) + "</text>\n";
+            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 88) +
+                    "\" fill=\"#555555\">y " + number(extent_.minY, 3) + " to " +
+                    number(extent_.maxY, 3) + "</text>\n";
+        }
+        out_ += "</g>\n";
+    }
+
+    const std::vector<MapThing>& things_;
+    const std::string& heading_;
+    std::string out_;
+    std::map<std::size_t, TypeCount> counts_;
+    std::size_t drawn_ = 0;
+    std::size_t unplaced_ = 0;
+    double markSize_ = 4;
+    Extent extent_;
+    Extent view_;
+    double centreX_ = 0, centreY_ = 0, scale_ = 1;
+};
+
+bool namesSection(const std::string& name, const std::string& wanted) {
+    return name == wanted || DisplayText(name) == DisplayArgument(wanted);
+}
+
+}  // namespace
+
+std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
+                                    const std::optional<std::string>& section, bool& sectionFound) {
+    std::vector<int> sectionEntries;
+    std::vector<std::string> names = ListSections(entries, captions, sectionEntries);
+    sectionFound = !section;
+    std::vector<MapThing> things;
+    bool wanted = !section;
+    std::size_t nextSection = 0;
+    const int count = std::min<int>(captions.count(), static_cast<int>(entries.size()));
+    for (int j = 0; j < count; ++j) {
+        if (nextSection < sectionEntries.size() && sectionEntries[nextSection] == j) {
+            if (section) wanted = namesSection(names[nextSection], *section);
+            sectionFound = sectionFound || wanted;
+            ++nextSection;
+            continue;
+        }
+        std::string caption = captions.get(j);
+        if (lineHasWord(caption, SectionEndWord)) {
+            if (section) wanted = false;
+            continue;
+        }
+        if (lineHasWord(caption, SectionWord) || !wanted) continue;
+        things.push_back(thingOf(entries[static_cast<std::size_t>(j)], caption));
+    }
+    return things;
+}
+
+std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading) {
+    return MapPainter(things, heading).paint();
+}
+
+int RunMap(const std::string& in, const std::string& out, const std::optional<std::string>& section,
+           std::FILE* err) {
+    EntryList entries;
+    VectorCaptionList captions;
+    try {
+        if (in == "-") {
+            LoadThingStream(STDIN_FILENO, entries, captions);
+        } else {
+            LoadThingFile(in, entries, captions);
+        }
+    } catch (const InOutError& error) {
+        ReportFileError(err, InputName(in), error);
+        return 1;
+    }
+    bool sectionFound = false;
+    std::vector<MapThing> things = CollectThings(entries, captions, section, sectionFound);
+    if (!sectionFound) {
+        std::fprintf(err, "tngtool: %s: no section named \"%s\"\n", in.c_str(), section->c_str());
+        return 1;
+    }
+    std::string heading = "Things of " + (in == "-" ? std::string("standard input") : in);
+    if (section) heading += ", section " + *section;
+    try {
+        WriteOutput(out, MapSvg(things, DisplayArgument(heading)));
+    } catch (const InOutError& error) {
+        ReportFileError(err, OutputName(out), error);
+        return 1;
+    }
+    return 0;
+}
+
+std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments) {
+    MapArguments parsed;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--section" && i + 1 < arguments.size() && !parsed.section) {
+            parsed.section = arguments[++i];
+        } else if (argument.starts_with("--section=") && !parsed.section) {
+            parsed.section = argument.substr(10);
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            return std::nullopt;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() != 2) return std::nullopt;
+    parsed.in = files[0];
+    parsed.out = files[1];
+    return parsed;
+}

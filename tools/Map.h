@@ -1,0 +1,44 @@
+// `tngtool map`: a top-down picture (SVG) of where a level's things stand.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/Unit3.h"
+
+struct MapThing {
+    std::string type;         // as in its `NewThing <type>;` line
+    std::string caption;      // as the editor lists it
+    std::string uid;          // empty when it has no `UID` line
+    bool positioned = false;  // it has both a `PositionX` and a `PositionY` line
+    double x = 0;
+    double y = 0;
+};
+
+// The things of the document, or only those of the sections named `section` (raw or as UTF-8)
+// when it is given. Nothing when no section has that name: `sectionFound` tells.
+std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
+                                    const std::optional<std::string>& section, bool& sectionFound);
+
+// The SVG picture: one mark per positioned thing (x right, y up, one scale for both), its shape
+// and colour by type, with a legend, axes and the bounding box of the positions. `heading` is
+// UTF-8.
+std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading);
+
+// Reads `in` ("-": standard input) and writes its map to `out` ("-": standard output). Returns
+// 0, or 1 after a message on `err` when a file cannot be read or written or no section has the
+// name asked for.
+int RunMap(const std::string& in, const std::string& out, const std::optional<std::string>& section,
+           std::FILE* err);
+
+struct MapArguments {
+    std::string in;
+    std::string out;
+    std::optional<std::string> section;
+};
+
+// `IN OUT [--section NAME]`, the option also before or between the files; nothing when the call
+// is wrong.
+std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments);

@@ -1,0 +1,5 @@
+// The application's title: the taskbar's, the error box's caption, and the main window's caption
+// before the file name.
+#pragma once
+
+inline constexpr char ApplicationTitle[] = "Quillmere by Ozzerin";

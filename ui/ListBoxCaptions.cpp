@@ -1,5 +1,0 @@
-#include "ui/ListBoxCaptions.h"
-
-void ListBoxCaptions::appendMany(std::vector<std::string>&& captions) {
-    items_.AddMany(std::move(captions));
-}
