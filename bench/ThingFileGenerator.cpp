@@ -383,9 +383,12 @@ void WriteLargeEntryFileAt(const std::string& path, std::size_t entryBytes) {
     // Lines of 11 to 60 bytes, 33 on average with the line break; a counter now and then keeps
     // them from being all alike.
     constexpr std::array<std::string_view, 6> lines = {
-        "Player 1;", "ScriptName \"NULL\";", "ThingGameTime 3.000000;",
+        "Player 1;",
+        "ScriptName \"NULL\";",
+        "ThingGameTime 3.000000;",
         "Position 1043.781250,2011.410156,41.281250;",
-        "RHSetForward 0.000000,1.000000,0.000000;", "CreatureBrainDefinition \"BRAIN_NULL\";"};
+        "RHSetForward 0.000000,1.000000,0.000000;",
+        "CreatureBrainDefinition \"BRAIN_NULL\";"};
     writeFileAt(path, [&](std::FILE* out) {
         bool ok = put(out, "Version 2;\r\n\r\nXXXSectionStart Big;\r\n\r\nNewThing Object;\r\n");
         std::size_t written = 18;

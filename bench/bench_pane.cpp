@@ -47,9 +47,9 @@ void clickCaption(int k) {
     QListView* view = Form1->ListBox1->View();
     view->scrollTo(view->model()->index(k, 0));
     const QRect row = view->visualRect(view->model()->index(k, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(std::min(row.left() + 20, view->viewport()->width() / 2),
-                             row.center().y()));
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(std::min(row.left() + 20, view->viewport()->width() / 2), row.center().y()));
     settle();
 }
 
@@ -184,7 +184,8 @@ long statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
     }
     return -1;
 }
@@ -201,14 +202,15 @@ int measureMemory(const std::string& kind, int megabytes) {
     typeCharacter('a');
     const long shown = statusKilobytes("VmRSS:");
     const long peak = statusKilobytes("VmHWM:");
-    std::printf("%s %d MB: file %.0f KiB; RSS empty window %ld KiB, after open %ld KiB (%.2fx file),"
-                " entry shown and typed in %ld KiB (%.2fx file; %.2fx above the empty window),"
-                " peak %ld KiB (%.2fx file)\n",
-                kind.c_str(), megabytes, fileKilobytes, before, afterOpen,
-                static_cast<double>(afterOpen) / fileKilobytes, shown,
-                static_cast<double>(shown) / fileKilobytes,
-                static_cast<double>(shown - before) / fileKilobytes, peak,
-                static_cast<double>(peak) / fileKilobytes);
+    std::printf(
+        "%s %d MB: file %.0f KiB; RSS empty window %ld KiB, after open %ld KiB (%.2fx file),"
+        " entry shown and typed in %ld KiB (%.2fx file; %.2fx above the empty window),"
+        " peak %ld KiB (%.2fx file)\n",
+        kind.c_str(), megabytes, fileKilobytes, before, afterOpen,
+        static_cast<double>(afterOpen) / fileKilobytes, shown,
+        static_cast<double>(shown) / fileKilobytes,
+        static_cast<double>(shown - before) / fileKilobytes, peak,
+        static_cast<double>(peak) / fileKilobytes);
     return 0;
 }
 
@@ -216,13 +218,43 @@ int measureMemory(const std::string& kind, int megabytes) {
 
 BENCHMARK(BM_ConvertToPane)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertFromPane)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainEditorShows, entry, false)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry, false)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Open, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_ClickCaption, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_PlainEditorShows, line, true)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_TypeOneCharacter, line, true)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainEditorShows, entry, false)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry, false)
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open, line, true)
+    ->Arg(5)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ClickCaption, line, true)
+    ->Arg(5)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_PlainEditorShows, line, true)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, line, true)
+    ->Arg(5)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -57,7 +57,8 @@ std::size_t copyPlainBytes(const unsigned char* bytes, std::size_t size, char16_
     for (; done + 16 <= size; done += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(block, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8),
+                         _mm_unpackhi_epi8(block, zero));
         const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, below), block);
         const __m128i high = _mm_cmpeq_epi8(_mm_and_si128(block, highMask), highControl);
         const int special = _mm_movemask_epi8(_mm_or_si128(control, high));
@@ -77,8 +78,8 @@ std::size_t copyPlainCharacters(const char16_t* text, std::size_t size, char* ou
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(block, block));
         const __m128i biased = _mm_xor_si128(block, bias);  // unsigned order as signed
-        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(biased, lowest),
-                                             _mm_cmpgt_epi16(biased, highest));
+        const __m128i outside =
+            _mm_or_si128(_mm_cmplt_epi16(biased, lowest), _mm_cmpgt_epi16(biased, highest));
         const __m128i high = _mm_cmpeq_epi16(_mm_and_si128(block, highMask), highControl);
         const int special = _mm_movemask_epi8(_mm_or_si128(outside, high));
         if (special != 0) return done + static_cast<std::size_t>(__builtin_ctz(special)) / 2;

@@ -1,9 +1,9 @@
 #include "platform/TMemo.h"
 
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "platform/AnsiText.h"
@@ -16,18 +16,17 @@ TMemo::TMemo(TControl* parent) : TControl(parent, new QPlainTextEdit()) {
     // no joining scripts; kerning still applies). Only this one attribute is set: the rest of
     // the font still comes from the window.
     QFont unshaped = editor_->font();
-    unshaped.setStyleStrategy(QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
+    unshaped.setStyleStrategy(
+        QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
     editor_->setFont(unshaped);
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor_->setTabChangesFocus(true);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QObject::connect(editor_->document(), &QTextDocument::contentsChange, editor_,
-                     [this](int position, int removed, int added) {
-                         PaneChanged(position, removed, added);
-                     });
-    QObject::connect(editor_, &QPlainTextEdit::textChanged, editor_,
-                     [this] { PaneTextChanged(); });
+    QObject::connect(
+        editor_->document(), &QTextDocument::contentsChange, editor_,
+        [this](int position, int removed, int added) { PaneChanged(position, removed, added); });
+    QObject::connect(editor_, &QPlainTextEdit::textChanged, editor_, [this] { PaneTextChanged(); });
 }
 
 namespace {
@@ -85,15 +84,16 @@ void TMemo::PaneChanged(int position, int /*removed*/, int added) {
     QTextDocument* document = editor_->document();
     if (replacingAll_) {
         // Before the pane lays anything out.
-        if (newTextHasLongLine_) keepLayoutsOfLongLines(document->firstBlock(), document->lastBlock());
+        if (newTextHasLongLine_)
+            keepLayoutsOfLongLines(document->firstBlock(), document->lastBlock());
         return;
     }
     const int length = document->characterCount() - 1;  // without the closing separator
     const int start = std::clamp(position, 0, length);
     const int end = std::clamp(position + added, start, length);
     const std::size_t prefix = ByteOffset(start);
-    const std::size_t total = static_cast<std::size_t>(length) +
-                              static_cast<std::size_t>(document->blockCount() - 1);
+    const std::size_t total =
+        static_cast<std::size_t>(length) + static_cast<std::size_t>(document->blockCount() - 1);
     const std::size_t suffix = total - ByteOffset(end);
     QTextCursor cursor(document);
     cursor.setPosition(start);

@@ -45,7 +45,7 @@ class TMemo : public TControl {
     int programChanges_ = 0;
     bool replacingAll_ = false;  // SetText and Clear keep bytes_ themselves
     bool newTextHasLongLine_ = false;
-    int unkeptStart_ = -1;       // the last edit's characters to show as kept, if any
+    int unkeptStart_ = -1;  // the last edit's characters to show as kept, if any
     int unkeptEnd_ = -1;
-    int editEnd_ = -1;           // where the edit's own characters end
+    int editEnd_ = -1;  // where the edit's own characters end
 };

@@ -84,9 +84,13 @@ TEST(AnsiText, LongTextsConvertAsTheirPiecesDo) {
         ASSERT_EQ(pane, paneByHand) << round;
     }
     // Characters outside the code page and separators among long plain runs.
-    const QString odd[] = {QString::fromUtf8("\xE6\x97\xA5"), QString::fromUtf8("\xF0\x9F\x99\x82"),
-                           QString(QChar(0x2029)), QString(QChar(0x2028)), QString(QChar(0x0100)),
-                           QString(QChar(0x0080)), QString(QChar(0x20AC))};
+    const QString odd[] = {QString::fromUtf8("\xE6\x97\xA5"),
+                           QString::fromUtf8("\xF0\x9F\x99\x82"),
+                           QString(QChar(0x2029)),
+                           QString(QChar(0x2028)),
+                           QString(QChar(0x0100)),
+                           QString(QChar(0x0080)),
+                           QString(QChar(0x20AC))};
     const std::string oddBytes[] = {"?", "?", "\r\n", "\r\n", "?", "?", "\x80"};
     for (int round = 0; round < 100; ++round) {
         QString text;

@@ -6,9 +6,9 @@
 #include <QTextBlock>
 #include <random>
 
-#include "tests/platform/GuiTestHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/TMemo.h"
+#include "tests/platform/GuiTestHelpers.h"
 
 namespace {
 
@@ -138,13 +138,21 @@ std::string WholePane(QPlainTextEdit* editor) {
 TEST_F(Memo, EveryEditKeepsTheBytesTheWholePaneWouldGive) {
     // Pieces to insert: line breaks, the stand-ins, characters outside the code page (one
     // beyond U+FFFF), a line separator, and text that spans lines.
-    const QString pieces[] = {
-        "a",        "xyz",          "\n",           QString(QChar(0x2029)),
-        "p\nq\n\nr", QString(QChar(0x2400)), QString(QChar(0x240A)), QString(QChar(0x240D)),
-        QString::fromUtf8("\xE6\x97\xA5"),       QString::fromUtf8("\xF0\x9F\x99\x82"),
-        QString(QChar(0x2028)),                  QString::fromUtf8("\xC3\xA9\xE2\x82\xAC"),
-        QString(QChar(0x0080)),                  "\t\xA0",
-        QString::fromUtf8("a\xE6\x97\xA5\nb")};
+    const QString pieces[] = {"a",
+                              "xyz",
+                              "\n",
+                              QString(QChar(0x2029)),
+                              "p\nq\n\nr",
+                              QString(QChar(0x2400)),
+                              QString(QChar(0x240A)),
+                              QString(QChar(0x240D)),
+                              QString::fromUtf8("\xE6\x97\xA5"),
+                              QString::fromUtf8("\xF0\x9F\x99\x82"),
+                              QString(QChar(0x2028)),
+                              QString::fromUtf8("\xC3\xA9\xE2\x82\xAC"),
+                              QString(QChar(0x0080)),
+                              "\t\xA0",
+                              QString::fromUtf8("a\xE6\x97\xA5\nb")};
     const std::string starts[] = {"", "one\r\ntwo\r\n\r\nthree", std::string("n\0l\rlone\ncr", 11)};
     std::mt19937 random(20261222);
     for (const std::string& start : starts) {

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "tests/ui/MainWindowFixture.h"
 #include "document/Unit3.h"
 #include "platform/AnsiText.h"
 #include "tests/platform/GuiTestHelpers.h"
+#include "tests/ui/MainWindowFixture.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ TEST_F(MainWindow, ACharacterTheCodePageCannotHoldShowsAsItIsKept) {
     EXPECT_EQ(Entries[1], kept + "z");
     QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(PaneTextToAnsi(pane->document()->toRawText()), Entries[1]) << "undo shows the kept text";
+    EXPECT_EQ(PaneTextToAnsi(pane->document()->toRawText()), Entries[1])
+        << "undo shows the kept text";
 }
 
 TEST_F(MainWindow, UndoingAnEditAfterSavingItIsAChangeToSave) {
