@@ -25,7 +25,9 @@ class CollectingSink : public FindingSink {
 std::vector<std::vector<Finding>> checkAll(const std::vector<std::string>& files,
                                            std::size_t chunkSize = 0) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < files.size(); ++i) names.push_back("f" + std::to_string(i));
+    // Appended, not "f" + to_string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    for (std::size_t i = 0; i < files.size(); ++i)
+        names.push_back(std::string("f").append(std::to_string(i)));
     UidRegistry uids;
     std::vector<std::vector<Finding>> result;
     for (std::size_t i = 0; i < files.size(); ++i) {
