@@ -33,20 +33,48 @@ std::string fileBytes(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// LoadThingFile on one adversarial file, as Open reads it.
-void BM_LoadAdversarial(benchmark::State& state) {
-    const AdversarialFile& file = AdversarialFiles.at(static_cast<std::size_t>(state.range(0)));
-    const std::string path = AdversarialBenchFile(file);
+// Times `read(entries, captions)` into a fresh document each round; emptying the lists belongs
+// to the next Open, not to this one. Returns the number of entries read.
+template <class Read>
+std::size_t timeReading(benchmark::State& state, Read read) {
     std::size_t entries = 0;
     for (auto _ : state) {
         auto document = std::make_unique<LoadedDocument>();
-        LoadThingFile(path, document->entries, document->captions);
+        read(document->entries, document->captions);
         entries = document->entries.size();
         benchmark::DoNotOptimize(document->entries.data());
         state.PauseTiming();
         document.reset();
         state.ResumeTiming();
     }
+    return entries;
+}
+
+// Open's own work: LoadThingFile into an empty entry list and caption list.
+void BM_LoadThingFile(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::string path = BenchFile(megabytes);
+    reportFile(state, megabytes, timeReading(state, [&](auto& readEntries, auto& captions) {
+                   LoadThingFile(path, readEntries, captions);
+               }));
+}
+
+// The same without the file: how much of the load is splitting lines and building entries.
+void BM_ReadThingBytes(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::string bytes = fileBytes(BenchFile(megabytes));
+    reportFile(state, megabytes, timeReading(state, [&](auto& readEntries, auto& captions) {
+                   ReadThingBytes(bytes, readEntries, captions);
+               }));
+}
+
+// LoadThingFile on one adversarial file, as Open reads it.
+void BM_LoadAdversarial(benchmark::State& state) {
+    const AdversarialFile& file = AdversarialFiles.at(static_cast<std::size_t>(state.range(0)));
+    const std::string path = AdversarialBenchFile(file);
+    std::size_t entries = timeReading(state, [&](auto& readEntries, auto& captions) {
+        LoadThingFile(path, readEntries, captions);
+    });
     state.SetLabel(std::string(file.name));
     reportBytes(state, std::filesystem::file_size(path), entries);
 }
@@ -54,52 +82,11 @@ void BM_LoadAdversarial(benchmark::State& state) {
 void BM_ReadAdversarialBytes(benchmark::State& state) {
     const AdversarialFile& file = AdversarialFiles.at(static_cast<std::size_t>(state.range(0)));
     const std::string bytes = fileBytes(AdversarialBenchFile(file));
-    std::size_t entries = 0;
-    for (auto _ : state) {
-        auto document = std::make_unique<LoadedDocument>();
-        ReadThingBytes(bytes, document->entries, document->captions);
-        entries = document->entries.size();
-        benchmark::DoNotOptimize(document->entries.data());
-        state.PauseTiming();
-        document.reset();
-        state.ResumeTiming();
-    }
+    std::size_t entries = timeReading(state, [&](auto& readEntries, auto& captions) {
+        ReadThingBytes(bytes, readEntries, captions);
+    });
     state.SetLabel(std::string(file.name));
     reportBytes(state, bytes.size(), entries);
-}
-
-// Open's own work: LoadThingFile into an empty entry list and caption list.
-void BM_LoadThingFile(benchmark::State& state) {
-    const int megabytes = static_cast<int>(state.range(0));
-    const std::string path = BenchFile(megabytes);
-    std::size_t entries = 0;
-    for (auto _ : state) {
-        auto document = std::make_unique<LoadedDocument>();
-        LoadThingFile(path, document->entries, document->captions);
-        entries = document->entries.size();
-        benchmark::DoNotOptimize(document->entries.data());
-        state.PauseTiming();  // emptying the lists belongs to the next Open, not to this one
-        document.reset();
-        state.ResumeTiming();
-    }
-    reportFile(state, megabytes, entries);
-}
-
-// The same without the file: how much of the load is splitting lines and building entries.
-void BM_ReadThingBytes(benchmark::State& state) {
-    const int megabytes = static_cast<int>(state.range(0));
-    const std::string bytes = fileBytes(BenchFile(megabytes));
-    std::size_t entries = 0;
-    for (auto _ : state) {
-        auto document = std::make_unique<LoadedDocument>();
-        ReadThingBytes(bytes, document->entries, document->captions);
-        entries = document->entries.size();
-        benchmark::DoNotOptimize(document->entries.data());
-        state.PauseTiming();
-        document.reset();
-        state.ResumeTiming();
-    }
-    reportFile(state, megabytes, entries);
 }
 
 }  // namespace
