@@ -2,11 +2,11 @@
 # tngtool check and tngtool map from the command line: output forms, exit codes, messages, and
 # SVG that xmllint accepts.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 tool=$1
 fixtures=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 
 level="$fixtures/e2e/level.tng"
 example="$fixtures/worked-example.tng"
@@ -107,13 +107,7 @@ for word in "check FILE..." "map IN OUT.svg" "--section NAME" "outside any secti
     grep -qF -- "$word" "$work/help"
     check "help mentions '$word'" 0 $?
 done
-for call in "check" "check --strict a" "map" "map a" "map a b c" "map a b --section" \
-    "map a b --size 3"; do
-    # shellcheck disable=SC2086
-    "$tool" $call >/dev/null 2>"$work/usage"
-    check "wrong call '$call' exit" 2 $?
-    grep -q "usage:" "$work/usage"
-    check "wrong call '$call' usage" 0 $?
-done
+check_wrong_calls "$tool" "check" "check --strict a" "map" "map a" "map a b c" "map a b --section" \
+    "map a b --size 3"
 
 exit $((failures > 0))

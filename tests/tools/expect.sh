@@ -8,3 +8,17 @@ check() {  # check NAME EXPECTED ACTUAL
         failures=$((failures + 1))
     fi
 }
+
+check_wrong_calls() {  # check_wrong_calls TOOL CALL...: each CALL exits 2 with the usage
+    local tool=$1 call usage
+    shift
+    usage=$(mktemp)
+    for call in "$@"; do
+        # shellcheck disable=SC2086
+        "$tool" $call >/dev/null 2>"$usage"
+        check "wrong call '$call' exit" 2 $?
+        grep -q "usage:" "$usage"
+        check "wrong call '$call' usage" 0 $?
+    done
+    rm -f "$usage"
+}

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The command-line contract of tngtool: outputs, exit codes and messages.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 tool=$(realpath "$1")
 fixtures=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-. "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 
 example="$fixtures/worked-example.tng"
 
@@ -68,12 +68,6 @@ done
 
 "$tool" --help | grep -q "normalize IN OUT"
 check "help" 0 $?
-for call in "" "captions" "normalize a" "find a" "frobnicate a b" "captions a b"; do
-    # shellcheck disable=SC2086
-    "$tool" $call >/dev/null 2>"$work/usage"
-    check "wrong call '$call' exit" 2 $?
-    grep -q "usage:" "$work/usage"
-    check "wrong call '$call' usage" 0 $?
-done
+check_wrong_calls "$tool" "" "captions" "normalize a" "find a" "frobnicate a b" "captions a b"
 
 exit $((failures > 0))
