@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -68,10 +69,8 @@ void typeCharacter(char character) {
 
 // The cursor in the middle of the entry, scrolled into view.
 void placeCursorInTheMiddle() {
-    QPlainTextEdit* editor = Form1->Memo1->Editor();
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(editor->document()->characterCount() / 2);
-    editor->setTextCursor(cursor);
+    TextPane* editor = Form1->Memo1->Editor();
+    editor->SetSelection(editor->Bytes().size() / 2, editor->Bytes().size() / 2);
     editor->setFocus();
     settle();
 }

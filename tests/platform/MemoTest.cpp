@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
-#include <QTextBlock>
+#include <QScrollBar>
 #include <random>
 
 #include "platform/AnsiText.h"
@@ -24,7 +24,7 @@ class Memo : public testing::Test {
         form.Show();
         memo->SetFocus();
     }
-    QPlainTextEdit* editor() { return memo->Editor(); }
+    TextPane* editor() { return memo->Editor(); }
 
     HostForm form;
     TMemo* memo = nullptr;
@@ -35,7 +35,7 @@ TEST_F(Memo, SettingAnotherTextRunsOnChangeOnceBeforeReturning) {
     memo->SetText("one\r\ntwo");
     ASSERT_EQ(textsSeen.size(), 1u);
     EXPECT_EQ(textsSeen[0], "one\r\ntwo");
-    EXPECT_EQ(editor()->document()->blockCount(), 2);
+    EXPECT_EQ(editor()->LineCount(), 2u);
 
     memo->SetText("one\r\ntwo");
     EXPECT_EQ(textsSeen.size(), 1u) << "the same text runs nothing";
@@ -56,34 +56,34 @@ TEST_F(Memo, ClearingAndSwitchingReadOnlyRunNothing) {
 TEST_F(Memo, EveryUserEditRunsOnChangeOnce) {
     const struct {
         const char* name;
-        std::function<void(QPlainTextEdit*)> edit;
+        std::function<void(TextPane*)> edit;
         std::string after;
     } edits[] = {
-        {"typing", [](QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_X); }, "abcx"},
-        {"deleting", [](QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_Backspace); }, "ab"},
-        {"Enter", [](QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, "abc\r\n"},
+        {"typing", [](TextPane* e) { QTest::keyClick(e, Qt::Key_X); }, "abcx"},
+        {"deleting", [](TextPane* e) { QTest::keyClick(e, Qt::Key_Backspace); }, "ab"},
+        {"Enter", [](TextPane* e) { QTest::keyClick(e, Qt::Key_Return); }, "abc\r\n"},
         {"pasting",
-         [](QPlainTextEdit* e) {
+         [](TextPane* e) {
              QApplication::clipboard()->setText("p\nq");
              QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
          },
          "abcp\r\nq"},
         {"cutting",
-         [](QPlainTextEdit* e) {
-             e->selectAll();
+         [](TextPane* e) {
+             e->SelectAll();
              QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
          },
          ""},
         {"typing over a selection",
-         [](QPlainTextEdit* e) {
-             e->selectAll();
+         [](TextPane* e) {
+             e->SelectAll();
              QTest::keyClick(e, Qt::Key_Z);
          },
          "z"},
     };
     for (const auto& edit : edits) {
         memo->SetText("abc");
-        editor()->moveCursor(QTextCursor::End);
+        editor()->MoveToEnd();
         textsSeen.clear();
         edit.edit(editor());
         ASSERT_EQ(textsSeen.size(), 1u) << edit.name;
@@ -93,7 +93,7 @@ TEST_F(Memo, EveryUserEditRunsOnChangeOnce) {
 
 TEST_F(Memo, UndoIsAnEditToo) {
     memo->SetText("abc");
-    editor()->moveCursor(QTextCursor::End);
+    editor()->MoveToEnd();
     QTest::keyClicks(editor(), "de");
     textsSeen.clear();
     QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
@@ -130,17 +130,28 @@ TEST_F(Memo, TypedCharactersBecomeCodePageBytes) {
     EXPECT_EQ(memo->Text(), "\xE9\x80??");
 }
 
-// What converting the whole pane gives, the way the pane was read before it kept its bytes.
-std::string WholePane(QPlainTextEdit* editor) {
-    return PaneTextToAnsi(editor->document()->toRawText());
+// What the pane shows, line after line, joined by '\n'.
+QString Shown(const TextPane* pane) {
+    QStringList lines;
+    for (std::size_t line = 0; line < pane->LineCount(); ++line) lines << pane->ShownLine(line);
+    return lines.join(u'\n');
 }
 
-TEST_F(Memo, EveryEditKeepsTheBytesTheWholePaneWouldGive) {
-    // Pieces to insert: line breaks, the stand-ins, characters outside the code page (one
-    // beyond U+FFFF), a line separator, and text that spans lines.
+bool InsideALineBreak(const std::string& bytes, std::size_t position) {
+    return position > 0 && position < bytes.size() && bytes[position - 1] == '\r' &&
+           bytes[position] == '\n';
+}
+
+// Random edits, checked against the same edits made on plain bytes: what each keeps, what the
+// pane shows of it, and that undo and redo give back exactly the texts before and after.
+TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
+    // Pieces to insert: line breaks of every kind, the stand-ins, characters outside the code
+    // page (one beyond U+FFFF), a line separator, and text that spans lines.
     const QString pieces[] = {"a",
                               "xyz",
                               "\n",
+                              "\r\n",
+                              "\r",
                               QString(QChar(0x2029)),
                               "p\nq\n\nr",
                               QString(QChar(0x2400)),
@@ -153,89 +164,214 @@ TEST_F(Memo, EveryEditKeepsTheBytesTheWholePaneWouldGive) {
                               QString(QChar(0x0080)),
                               "\t\xA0",
                               QString::fromUtf8("a\xE6\x97\xA5\nb")};
+    // What the pane keeps of a typed or pasted piece.
+    const auto keptForm = [](QString piece) {
+        return PaneTextToAnsi(piece.replace("\r\n", "\n").replace(u'\r', u'\n'));
+    };
+    const auto previous = [](const std::string& bytes, std::size_t at) -> std::size_t {
+        if (at >= 2 && bytes.compare(at - 2, 2, "\r\n") == 0) return at - 2;
+        return at == 0 ? 0 : at - 1;
+    };
+    const auto next = [](const std::string& bytes, std::size_t at) -> std::size_t {
+        if (bytes.compare(at, 2, "\r\n") == 0) return at + 2;
+        return std::min(bytes.size(), at + 1);
+    };
     const std::string starts[] = {"", "one\r\ntwo\r\n\r\nthree", std::string("n\0l\rlone\ncr", 11)};
     std::mt19937 random(20261222);
     for (const std::string& start : starts) {
         memo->SetText(start);
-        for (int step = 0; step < 400; ++step) {
-            QTextDocument* document = editor()->document();
-            const int length = document->characterCount() - 1;
-            std::uniform_int_distribution<int> anywhere(0, length);
-            const int from = anywhere(random);
-            const int to = std::min(length, from + static_cast<int>(random() % 6));
-            QTextCursor cursor = editor()->textCursor();
-            cursor.setPosition(from);
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
-            editor()->setTextCursor(cursor);
+        std::vector<std::string> undone{};  // the texts undo gives back, latest last
+        std::vector<std::string> redone{};
+        for (int step = 0; step < 600; ++step) {
+            const std::string before = memo->Text();
+            std::uniform_int_distribution<std::size_t> anywhere(0, before.size());
+            std::size_t from = anywhere(random);
+            std::size_t to = std::min(before.size(), from + random() % 6);
+            if (InsideALineBreak(before, from)) ++from;
+            if (InsideALineBreak(before, to) || to < from) to = std::max(from, to + 1);
+            editor()->SetSelection(from, to);
+            ASSERT_EQ(editor()->AnchorPosition(), from);
+            ASSERT_EQ(editor()->CursorPosition(), to);
             textsSeen.clear();
             const QString& piece = pieces[random() % std::size(pieces)];
+            std::string expected = before;
+            bool recorded = true;  // an edit to undo
+            bool edited = false;   // an undo or redo that ran
             switch (random() % 8) {
                 case 0:
                     QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+                    recorded = false;
+                    edited = !undone.empty();
+                    if (edited) {
+                        expected = undone.back();
+                        undone.pop_back();
+                        redone.push_back(before);
+                    }
                     break;
                 case 1:
                     QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                    recorded = false;
+                    edited = !redone.empty();
+                    if (edited) {
+                        expected = redone.back();
+                        redone.pop_back();
+                        undone.push_back(before);
+                    }
                     break;
                 case 2:
                     QTest::keyClick(editor(), Qt::Key_Backspace);
+                    if (from == to) from = previous(before, from);
+                    expected.erase(from, to - from);
+                    recorded = from != to;
                     break;
                 case 3:
                     QTest::keyClick(editor(), Qt::Key_Delete);
+                    if (from == to) to = next(before, to);
+                    expected.erase(from, to - from);
+                    recorded = from != to;
                     break;
                 case 4:
                     QApplication::clipboard()->setText(piece);
                     QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+                    expected.replace(from, to - from, keptForm(piece));
                     break;
-                case 5:
-                    TypeText(editor(), piece.left(piece[0].isHighSurrogate() ? 2 : 1));
+                case 5: {
+                    const QString typed = piece.left(piece[0].isHighSurrogate() ? 2 : 1);
+                    TypeText(editor(), typed);
+                    // A control character typed is not taken, a tab is.
+                    recorded = QChar::isPrint(typed.toUcs4()[0]) || typed == "\t";
+                    if (recorded) expected.replace(from, to - from, keptForm(typed));
+                    break;
+                }
+                case 6:
+                    QTest::keyClick(editor(), Qt::Key_Return);
+                    expected.replace(from, to - from, "\r\n");
                     break;
                 default:
-                    cursor.insertText(piece);
+                    editor()->Type(piece);
+                    expected.replace(from, to - from, keptForm(piece));
                     break;
             }
-            ASSERT_EQ(memo->Text(), WholePane(editor())) << "step " << step;
-            ASSERT_EQ(AnsiToPaneText(memo->Text()),
-                      document->toRawText().replace(QChar(0x2029), QChar(u'\n')))
+            edited = edited || recorded;  // each edit runs OnChange once
+            if (recorded) {
+                undone.push_back(before);
+                redone.clear();
+            }
+            const std::string& kept = memo->Text();
+            ASSERT_EQ(kept, expected) << "step " << step;
+            ASSERT_EQ(Shown(editor()), AnsiToPaneText(kept))
                 << "the pane shows what it keeps, step " << step;
-            ASSERT_LE(textsSeen.size(), 1u);
+            ASSERT_FALSE(InsideALineBreak(kept, editor()->CursorPosition())) << "step " << step;
+            ASSERT_LE(editor()->CursorPosition(), kept.size());
+            ASSERT_EQ(textsSeen.size(), edited ? 1u : 0u) << "step " << step;
             if (!textsSeen.empty()) {
-                ASSERT_EQ(textsSeen[0], memo->Text());
+                ASSERT_EQ(textsSeen[0], kept);
             }
         }
+        const std::string last = memo->Text();
+        while (editor()->CanUndo()) editor()->Undo();
+        EXPECT_EQ(memo->Text(), undone.empty() ? last : undone.front());
+        while (editor()->CanRedo()) editor()->Redo();
+        EXPECT_EQ(memo->Text(), last);
     }
 }
 
 TEST_F(Memo, TypingAnUnkeptCharacterKeepsTheCursorAfterIt) {
     memo->SetText("ab\r\ncd");
-    QTextCursor cursor = editor()->textCursor();
-    cursor.setPosition(1);
-    editor()->setTextCursor(cursor);
+    editor()->SetSelection(1, 1);
     TypeText(editor(), QString::fromUtf8("\xF0\x9F\x99\x82\xE6\x97\xA5"));
     EXPECT_EQ(memo->Text(), "a??b\r\ncd");
-    EXPECT_EQ(editor()->document()->toRawText(), QString("a??b") + QChar(0x2029) + "cd");
-    EXPECT_EQ(editor()->textCursor().position(), 3);
+    EXPECT_EQ(editor()->ShownLine(0), "a??b");
+    EXPECT_EQ(editor()->CursorPosition(), 3u);
     QApplication::clipboard()->setText(QString("x") + QChar(0x2028) + "y");
     QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(memo->Text(), "a??x\r\nyb\r\ncd");
-    EXPECT_EQ(editor()->document()->blockCount(), 3) << "a line separator shows as a line break";
-    EXPECT_EQ(editor()->textCursor().position(), 6);
+    EXPECT_EQ(editor()->LineCount(), 3u) << "a line separator shows as a line break";
+    EXPECT_EQ(editor()->CursorPosition(), 7u);
+}
+
+TEST_F(Memo, StandInsThatMeetBecomeALineBreak) {
+    memo->SetText("a\nb");  // a lone LF
+    editor()->SetSelection(1, 1);
+    TypeText(editor(), QString(QChar(0x240D)));
+    EXPECT_EQ(memo->Text(), "a\r\nb");
+    EXPECT_EQ(editor()->LineCount(), 2u);
+    EXPECT_EQ(editor()->CursorPosition(), 3u) << "after the line break";
+    memo->SetText("a\rX\nb");
+    editor()->SetSelection(3, 3);
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    EXPECT_EQ(memo->Text(), "a\r\nb");
+    EXPECT_EQ(editor()->LineCount(), 2u);
+    EXPECT_EQ(editor()->CursorPosition(), 3u);
+}
+
+TEST_F(Memo, KeysMoveTheCursorByCharactersWordsAndLines) {
+    const struct {
+        std::size_t from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t to;
+    } moves[] = {
+        {5, Qt::Key_Left, {}, 3},  // back over a line break at once
+        {3, Qt::Key_Right, {}, 5},
+        {7, Qt::Key_Up, {}, 2},    // to the same place on the line above
+        {1, Qt::Key_Down, {}, 6},
+        {9, Qt::Key_Up, {}, 3},  // clipped to a shorter line
+        {6, Qt::Key_Home, {}, 5},
+        {6, Qt::Key_End, {}, 9},
+        {6, Qt::Key_End, Qt::ControlModifier, 17},
+        {6, Qt::Key_Home, Qt::ControlModifier, 0},
+        {11, Qt::Key_Right, Qt::ControlModifier, 13},  // to the next word
+        {13, Qt::Key_Right, Qt::ControlModifier, 15},  // and over the blank
+        {15, Qt::Key_Left, Qt::ControlModifier, 13},
+        {11, Qt::Key_Left, Qt::ControlModifier, 9},  // to the end of the line above
+    };
+    memo->SetText("abc\r\ndefg\r\nhi, jk");
+    for (const auto& move : moves) {
+        editor()->SetSelection(move.from, move.from);
+        QTest::keyClick(editor(), move.key, move.modifiers);
+        EXPECT_EQ(editor()->CursorPosition(), move.to) << move.from << " key " << move.key;
+    }
+    editor()->SetSelection(1, 1);
+    QTest::keyClick(editor(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(editor(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor()->SelectedText(), "bc\nde");
+    QTest::keyClick(editor(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text(), "afg\r\nhi, jk");
+}
+
+TEST_F(Memo, TheMouseSelects) {
+    memo->SetText("first line\r\nsecond");
+    const QRect start = (editor()->SetSelection(0, 0), editor()->CursorRect());
+    editor()->SetSelection(14, 14);
+    const QPoint second = editor()->CursorRect().center();
+    QWidget* view = editor()->viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, start.center() + QPoint(1, 0));
+    QTest::mouseMove(view, second);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, second);
+    EXPECT_EQ(editor()->SelectedText(), "first line\nse");
+    QTest::mouseDClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
+    EXPECT_EQ(editor()->SelectedText(), "first");
 }
 
 TEST_F(Memo, ThePaneTakesTheWindowsFontUnshaped) {
     form.SetFont({"DejaVu Sans"}, 17);
     EXPECT_EQ(editor()->font().pixelSize(), 17);
     EXPECT_TRUE(editor()->font().styleStrategy() & QFont::PreferNoShaping);
+    EXPECT_FALSE(editor()->font().kerning());
 }
 
-TEST_F(Memo, LongLinesKeepTheirLayout) {
-    memo->SetText("short\r\n" + std::string(20000, 'w') + "\r\nshort");
-    const QTextBlock first = editor()->document()->firstBlock();
-    EXPECT_FALSE(first.layout()->cacheEnabled());
-    EXPECT_TRUE(first.next().layout()->cacheEnabled());
-    QTextCursor cursor(editor()->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString(5000, QChar(u'v')));
-    EXPECT_TRUE(editor()->document()->lastBlock().layout()->cacheEnabled()) << "grown by an edit";
+// Only the part of a line in view is drawn: the end of a very long line shows at once.
+TEST_F(Memo, TheEndOfALongLineComesIntoView) {
+    std::string line(2'000'000, 'w');
+    line += "end";
+    memo->SetText("short\r\n" + line);
+    editor()->SetSelection(7 + line.size(), 7 + line.size());
+    const QRect cursor = editor()->CursorRect();
+    EXPECT_TRUE(editor()->viewport()->rect().contains(cursor.center()));
+    EXPECT_GT(editor()->horizontalScrollBar()->value(), 1'000'000);
+    const QImage drawn = editor()->viewport()->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(AddNewThing, ShowingAgainListsTheSectionsAfreshAndKeepsTheType) {
     ChooseType("Sound Emitter");
     PressGo();  // into North
     ClickCaption(1);
-    form1->Memo1->Editor()->moveCursor(QTextCursor::End);
+    form1->Memo1->Editor()->MoveToEnd();
     QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Return);
     Type("XXXSectionStart Hidden;");  // a thing edited into a section start counts too
     Press(form1->Button4);

@@ -39,7 +39,7 @@ TEST_F(MainWindow, TypingStoresThePaneIntoTheSelectedEntry) {
     EXPECT_EQ(Entries, NorthEntries());
     EXPECT_EQ(form1->Edit.Modified, 1) << "undoing does not clear Modified";
 
-    form1->Memo1->Editor()->moveCursor(QTextCursor::End);
+    form1->Memo1->Editor()->MoveToEnd();
     QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Return);
     EXPECT_EQ(Entries[1], NorthEntries()[1] + "\r\n");
 }
@@ -47,23 +47,21 @@ TEST_F(MainWindow, TypingStoresThePaneIntoTheSelectedEntry) {
 TEST_F(MainWindow, ACharacterTheCodePageCannotHoldShowsAsItIsKept) {
     Open(Fixture("north.tng"));
     ClickCaption(1);
-    QPlainTextEdit* pane = form1->Memo1->Editor();
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(3);
-    pane->setTextCursor(cursor);
+    TextPane* pane = form1->Memo1->Editor();
+    pane->SetSelection(3, 3);
     // U+65E5 and a character beyond U+FFFF, typed in the middle of the first line.
     TypeText(pane, QString::fromUtf8("\xE6\x97\xA5\xF0\x9F\x99\x82"));
     const std::string kept = NorthEntries()[1].substr(0, 3) + "??" + NorthEntries()[1].substr(3);
     EXPECT_EQ(Entries[1], kept);
-    EXPECT_EQ(pane->document()->toRawText(), AnsiToPaneText(kept).replace(u'\n', QChar(0x2029)))
+    EXPECT_EQ(pane->ShownLine(0), AnsiToPaneText(kept).section(u'\n', 0, 0))
         << "the pane shows the '?'";
-    EXPECT_EQ(pane->textCursor().position(), 5) << "the cursor stays after the typing";
+    EXPECT_EQ(pane->CursorPosition(), 5u) << "the cursor stays after the typing";
     Type("z");
     EXPECT_EQ(Entries[1], kept + "z");
     QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(PaneTextToAnsi(pane->document()->toRawText()), Entries[1])
-        << "undo shows the kept text";
+    EXPECT_EQ(pane->Bytes(), Entries[1]);
+    EXPECT_EQ(Entries[1], NorthEntries()[1]) << "each typing is one undo step";
 }
 
 TEST_F(MainWindow, UndoingAnEditAfterSavingItIsAChangeToSave) {

@@ -21,7 +21,7 @@ class EndToEnd : public MainWindow {
     }
     // A new line at the end of the content pane.
     void PressReturn() {
-        form1->Memo1->Editor()->moveCursor(QTextCursor::End);
+        form1->Memo1->Editor()->MoveToEnd();
         QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Return);
     }
     void FindNextFor(const std::string& text) {

@@ -46,8 +46,8 @@ void MainWindow::ClickCaption(int k) {
 void MainWindow::PressKeyInList(Qt::Key key) { QTest::keyClick(form1->ListBox1->View(), key); }
 
 void MainWindow::Type(const QString& text) {
-    QPlainTextEdit* editor = form1->Memo1->Editor();
-    editor->moveCursor(QTextCursor::End);
+    TextPane* editor = form1->Memo1->Editor();
+    editor->MoveToEnd();
     QTest::keyClicks(editor, text);
 }
 

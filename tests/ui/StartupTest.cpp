@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/ui/MainWindowFixture.h"
@@ -57,9 +58,14 @@ TEST_F(MainWindow, ControlsSitWhereTheyBelong) {
     EXPECT_EQ(form1->Button4->Caption(), "Add NewThing");
     EXPECT_EQ(form1->Deleteitem1->Caption(), "Delete item");
     EXPECT_EQ(form1->ListBox1->PopupMenu(), form1->PopupMenu1);
-    QPlainTextEdit* pane = form1->Memo1->Editor();
-    EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_TRUE(pane->tabChangesFocus());
+    TextPane* pane = form1->Memo1->Editor();
+    form1->Memo1->SetText(std::string(400, 'w'));
+    EXPECT_EQ(pane->LineCount(), 1u) << "a long line does not wrap";
+    EXPECT_GT(pane->horizontalScrollBar()->maximum(), 0) << "the pane scrolls sideways";
+    form1->Memo1->SetFocus();
+    QTest::keyClick(pane, Qt::Key_Tab);
+    EXPECT_FALSE(form1->Memo1->Focused()) << "Tab moves the focus on";
+    EXPECT_EQ(form1->Memo1->Text(), std::string(400, 'w'));
     EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }

@@ -1,0 +1,728 @@
+#include "platform/TextPane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/AnsiText.h"
+
+namespace {
+
+constexpr int Margin = 4;  // around the text, as a text document leaves it
+constexpr int HorizontalStep = 20;
+constexpr std::uint32_t WidestLine = INT_MAX / 2;  // scroll ranges are ints
+
+enum Kind : std::uint8_t { Space, Word, Other };
+
+// Typed and pasted text as bytes: every kind of line break becomes CR LF.
+std::string enteredBytes(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return PaneTextToAnsi(text);
+}
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("QWidgetTextControl", text);
+}
+
+}  // namespace
+
+TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setAttribute(Qt::WA_KeyCompression, true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAcceptDrops(false);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(HorizontalStep);
+    MeasureFont();
+    widths_.assign(1, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text and edits
+
+void TextPane::SetBytes(const std::string& bytes) {
+    text_.Reset(bytes);
+    cursor_ = anchor_ = 0;
+    goalX_ = -1;
+    undo_.clear();
+    redo_.clear();
+    mergeTyping_ = false;
+    widths_.resize(text_.LineCount());
+    widest_ = 0;
+    for (std::size_t line = 0; line < text_.LineCount(); ++line) {
+        widths_[line] = MeasureLine(line);
+        widest_ = std::max(widest_, widths_[line]);
+    }
+    widths_.shrink_to_fit();
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TextPane::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    RestartBlink();
+    viewport()->update();
+}
+
+void TextPane::Apply(std::size_t from, std::size_t to, const std::string& bytes) {
+    const LineText::Change change = text_.Replace(from, to, bytes);
+    const auto first = widths_.begin() + static_cast<std::ptrdiff_t>(change.first);
+    const std::uint32_t removedWidest =
+        *std::max_element(first, first + static_cast<std::ptrdiff_t>(change.removed));
+    if (change.added > change.removed) {
+        widths_.insert(first, change.added - change.removed, 0);
+    } else {
+        widths_.erase(first, first + static_cast<std::ptrdiff_t>(change.removed - change.added));
+    }
+    std::uint32_t addedWidest = 0;
+    for (std::size_t line = change.first; line < change.first + change.added; ++line) {
+        widths_[line] = MeasureLine(line);
+        addedWidest = std::max(addedWidest, widths_[line]);
+    }
+    if (addedWidest >= widest_) {
+        widest_ = addedWidest;
+    } else if (removedWidest == widest_) {
+        widest_ = *std::max_element(widths_.begin(), widths_.end());
+    }
+    UpdateScrollBars();
+}
+
+void TextPane::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing) {
+    if (readOnly_ || (from == to && bytes.empty())) return;
+    const bool breaks = bytes.find_first_of("\r\n") != std::string::npos;
+    if (typing && mergeTyping_ && !breaks && from == to && !undo_.empty() && undo_.back().typing &&
+        undo_.back().at + undo_.back().inserted.size() == from) {
+        undo_.back().inserted += bytes;
+    } else {
+        undo_.push_back({from, text_.Bytes().substr(from, to - from), bytes, anchor_, cursor_,
+                         typing && !breaks});
+    }
+    redo_.clear();
+    Apply(from, to, bytes);
+    cursor_ = anchor_ = text_.Valid(from + bytes.size());
+    goalX_ = -1;
+    Edited();
+    mergeTyping_ = typing && !breaks;
+}
+
+void TextPane::Edited() {
+    mergeTyping_ = false;
+    EnsureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+    if (OnEdited) OnEdited();
+}
+
+void TextPane::Undo() {
+    if (readOnly_ || undo_.empty()) return;
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    Apply(step.at, step.at + step.inserted.size(), step.removed);
+    anchor_ = text_.Valid(step.anchorBefore);
+    cursor_ = text_.Valid(step.cursorBefore);
+    goalX_ = -1;
+    redo_.push_back(std::move(step));
+    Edited();
+}
+
+void TextPane::Redo() {
+    if (readOnly_ || redo_.empty()) return;
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    Apply(step.at, step.at + step.removed.size(), step.inserted);
+    cursor_ = anchor_ = text_.Valid(step.at + step.inserted.size());
+    goalX_ = -1;
+    step.typing = false;
+    undo_.push_back(std::move(step));
+    Edited();
+}
+
+void TextPane::Type(const QString& text) {
+    Edit(std::min(anchor_, cursor_), std::max(anchor_, cursor_), enteredBytes(text), true);
+}
+
+void TextPane::DeleteSelection() {
+    Edit(std::min(anchor_, cursor_), std::max(anchor_, cursor_), {}, false);
+}
+
+QString TextPane::SelectedText() const {
+    const std::size_t from = std::min(anchor_, cursor_);
+    return AnsiToPaneText(text_.Bytes().substr(from, std::max(anchor_, cursor_) - from));
+}
+
+void TextPane::Copy() const {
+    if (anchor_ != cursor_) QApplication::clipboard()->setText(SelectedText());
+}
+
+void TextPane::Cut() {
+    if (readOnly_ || anchor_ == cursor_) return;
+    Copy();
+    DeleteSelection();
+}
+
+void TextPane::Paste() {
+    const QString pasted = QApplication::clipboard()->text();
+    if (readOnly_ || pasted.isEmpty()) return;
+    Edit(std::min(anchor_, cursor_), std::max(anchor_, cursor_), enteredBytes(pasted), false);
+}
+
+void TextPane::SetPrimarySelection() const {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (anchor_ != cursor_ && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TextPane::MeasureFont() {
+    const QFontMetricsF metrics(font());
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.ascent() + metrics.descent())));
+    ascent_ = static_cast<int>(std::round(metrics.ascent()));
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString shown = AnsiToPaneText(std::string(1, static_cast<char>(byte)));
+        shown_[byte] = shown[0].unicode();
+        advance_[byte] = metrics.horizontalAdvance(shown);
+        const QChar character(shown_[byte]);
+        kind_[byte] = character.isSpace() ? Space
+                      : (character.isLetterOrNumber() || byte == '_') ? Word
+                                                                       : Other;
+    }
+    kind_['\t'] = Space;
+}
+
+double TextPane::Advance(unsigned char byte, double x) const {
+    if (byte == '\t') return (std::floor(x / tabStop_) + 1) * tabStop_ - x;
+    return advance_[byte];
+}
+
+std::uint32_t TextPane::MeasureLine(std::size_t line) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
+    double x = 0;
+    for (std::size_t at = text_.LineStart(line), end = text_.LineEnd(line); at < end; ++at) {
+        x += Advance(bytes[at], x);
+    }
+    return static_cast<std::uint32_t>(std::min<double>(std::ceil(x), WidestLine));
+}
+
+double TextPane::XOf(std::size_t position) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
+    double x = 0;
+    for (std::size_t at = text_.LineStart(text_.LineOf(position)); at < position; ++at) {
+        x += Advance(bytes[at], x);
+    }
+    return x;
+}
+
+std::size_t TextPane::PositionAtX(std::size_t line, double x) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
+    double at_x = 0;
+    const std::size_t end = text_.LineEnd(line);
+    for (std::size_t at = text_.LineStart(line); at < end; ++at) {
+        const double advance = Advance(bytes[at], at_x);
+        if (x < at_x + advance / 2) return at;
+        at_x += advance;
+    }
+    return end;
+}
+
+std::size_t TextPane::FirstVisibleLine() const {
+    return static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+int TextPane::VisibleLines() const {
+    return std::max(1, (viewport()->height() - 2 * Margin) / lineHeight_);
+}
+
+std::size_t TextPane::PositionAt(const QPoint& point) const {
+    const double row = std::floor(static_cast<double>(point.y() - Margin) / lineHeight_);
+    const double line = std::clamp(static_cast<double>(FirstVisibleLine()) + row, 0.0,
+                                   static_cast<double>(text_.LineCount() - 1));
+    return PositionAtX(static_cast<std::size_t>(line),
+                       point.x() - Margin + horizontalScrollBar()->value());
+}
+
+QRect TextPane::CursorRect() const {
+    const std::size_t line = text_.LineOf(cursor_);
+    const double row = static_cast<double>(line) - static_cast<double>(FirstVisibleLine());
+    const double x = Margin + XOf(cursor_) - horizontalScrollBar()->value();
+    return QRect(static_cast<int>(std::clamp(x, -1e6, 1e6)),
+                 static_cast<int>(std::clamp(Margin + row * lineHeight_, -1e6, 1e6)), 1,
+                 lineHeight_);
+}
+
+QString TextPane::ShownLine(std::size_t line) const {
+    const std::size_t start = text_.LineStart(line);
+    return AnsiToPaneText(text_.Bytes().substr(start, text_.LineEnd(line) - start));
+}
+
+void TextPane::UpdateScrollBars() {
+    const int visible = VisibleLines();
+    const auto lines = static_cast<long long>(text_.LineCount());
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, static_cast<int>(std::clamp<long long>(lines - visible, 0, INT_MAX)));
+    vertical->setPageStep(visible);
+    QScrollBar* horizontal = horizontalScrollBar();
+    const long long width = static_cast<long long>(widest_) + 2 * Margin + 1;
+    horizontal->setRange(
+        0, static_cast<int>(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
+    horizontal->setPageStep(std::max(1, viewport()->width()));
+}
+
+void TextPane::EnsureCursorVisible() {
+    const std::size_t line = text_.LineOf(cursor_);
+    const std::size_t first = FirstVisibleLine();
+    const auto visible = static_cast<std::size_t>(VisibleLines());
+    if (line < first) {
+        verticalScrollBar()->setValue(static_cast<int>(line));
+    } else if (line >= first + visible) {
+        verticalScrollBar()->setValue(static_cast<int>(line - visible + 1));
+    }
+    const double x = XOf(cursor_);
+    const int left = horizontalScrollBar()->value();
+    const int room = std::max(1, viewport()->width() - 2 * Margin - 1);
+    if (x < left) {
+        horizontalScrollBar()->setValue(static_cast<int>(std::min<double>(x, INT_MAX)));
+    } else if (x > left + room) {
+        horizontalScrollBar()->setValue(static_cast<int>(std::min<double>(x - room, INT_MAX)));
+    }
+}
+
+void TextPane::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void TextPane::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TextPane::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        MeasureFont();
+        widest_ = 0;
+        for (std::size_t line = 0; line < text_.LineCount(); ++line) {
+            widths_[line] = MeasureLine(line);
+            widest_ = std::max(widest_, widths_[line]);
+        }
+        UpdateScrollBars();
+    }
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing: only the lines in view, and of each only the characters in view.
+
+void TextPane::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QPalette& colours = palette();
+    const QColor text = colours.color(QPalette::Text);
+    const QColor selectedText = colours.color(QPalette::HighlightedText);
+    const QColor selected = colours.color(QPalette::Highlight);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
+    const std::size_t selectionStart = std::min(anchor_, cursor_);
+    const std::size_t selectionEnd = std::max(anchor_, cursor_);
+    const double left = horizontalScrollBar()->value() - Margin;  // text x at the view's edge
+    const double right = left + viewport()->width();
+    const int height = viewport()->height();
+    QString run;
+    for (std::size_t line = FirstVisibleLine(); line < text_.LineCount(); ++line) {
+        const int top =
+            Margin + static_cast<int>(line - FirstVisibleLine()) * lineHeight_;
+        if (top >= height) break;
+        const std::size_t end = text_.LineEnd(line);
+        std::size_t at = text_.LineStart(line);
+        double x = 0;
+        for (double advance; at < end && x + (advance = Advance(bytes[at], x)) <= left;) {
+            x += advance;
+            ++at;
+        }
+        // Runs of characters that are all selected or all not, broken at tabs.
+        while (at < end && x < right) {
+            const bool inSelection = at >= selectionStart && at < selectionEnd;
+            const double runX = x;
+            run.clear();
+            bool tab = false;
+            while (at < end && x < right && (at >= selectionStart && at < selectionEnd) ==
+                                                inSelection) {
+                tab = bytes[at] == '\t';
+                if (tab && !run.isEmpty()) break;
+                x += Advance(bytes[at], x);
+                if (!tab) run.append(QChar(shown_[bytes[at]]));
+                ++at;
+                if (tab) break;
+            }
+            const QRectF box(runX - left, top, x - runX, lineHeight_);
+            if (inSelection) painter.fillRect(box, selected);
+            if (!run.isEmpty()) {
+                painter.setPen(inSelection ? selectedText : text);
+                painter.drawText(QPointF(runX - left, top + ascent_), run);
+            }
+        }
+        if (at == end && line + 1 < text_.LineCount() && end >= selectionStart &&
+            end < selectionEnd && x < right) {
+            // The selected line break, as a space's width.
+            painter.fillRect(QRectF(x - left, top, advance_[' '], lineHeight_), selected);
+        }
+    }
+    if (hasFocus() && !readOnly_ && cursorShown_) {
+        painter.fillRect(CursorRect(), text);
+    }
+}
+
+void TextPane::RestartBlink() {
+    cursorShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && !readOnly_ && flash > 0) {
+        blink_.start(flash / 2, this);
+    } else {
+        blink_.stop();
+    }
+    viewport()->update();
+}
+
+void TextPane::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == blink_.timerId()) {
+        cursorShown_ = !cursorShown_;
+        viewport()->update(CursorRect());
+    } else if (event->timerId() == autoScroll_.timerId()) {
+        const QRect area = viewport()->rect();
+        if (lastMouse_.y() < area.top()) {
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        } else if (lastMouse_.y() >= area.bottom()) {
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        }
+        if (lastMouse_.x() < area.left()) {
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        } else if (lastMouse_.x() >= area.right()) {
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        }
+        cursor_ = PositionAt(lastMouse_);
+        viewport()->update();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void TextPane::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+}
+
+void TextPane::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor, the keys and the mouse
+
+void TextPane::SetSelection(std::size_t anchor, std::size_t cursor) {
+    anchor_ = text_.Valid(anchor);
+    MoveCursor(text_.Valid(cursor), true);
+}
+
+void TextPane::MoveCursor(std::size_t position, bool select, bool keepGoal) {
+    cursor_ = position;
+    if (!select) anchor_ = position;
+    if (!keepGoal) goalX_ = -1;
+    mergeTyping_ = false;
+    EnsureCursorVisible();
+    RestartBlink();
+    if (select) SetPrimarySelection();
+}
+
+int TextPane::Kind(std::size_t position) const {
+    return kind_[static_cast<unsigned char>(text_.Bytes()[position])];
+}
+
+std::size_t TextPane::WordStart(std::size_t position) const {
+    const std::size_t start = text_.LineStart(text_.LineOf(position));
+    const std::size_t end = text_.LineEnd(text_.LineOf(position));
+    if (position == end && position > start) --position;
+    if (position == end) return position;
+    const int kind = Kind(position);
+    while (position > start && Kind(position - 1) == kind) --position;
+    return position;
+}
+
+std::size_t TextPane::WordEnd(std::size_t position) const {
+    const std::size_t end = text_.LineEnd(text_.LineOf(position));
+    if (position == end) return position;
+    const int kind = Kind(position);
+    while (position < end && Kind(position) == kind) ++position;
+    return position;
+}
+
+std::size_t TextPane::NextWord(std::size_t position) const {
+    const std::size_t end = text_.LineEnd(text_.LineOf(position));
+    if (position == end) return text_.Next(position);
+    if (Kind(position) != Space) position = WordEnd(position);
+    while (position < end && Kind(position) == Space) ++position;
+    return position;
+}
+
+std::size_t TextPane::PreviousWord(std::size_t position) const {
+    const std::size_t start = text_.LineStart(text_.LineOf(position));
+    if (position == start) return text_.Previous(position);
+    while (position > start && Kind(position - 1) == Space) --position;
+    if (position == start) return position;
+    return WordStart(position - 1);
+}
+
+bool TextPane::HandleEditKey(QKeyEvent* event) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const std::size_t from = std::min(anchor_, cursor_);
+    const std::size_t to = std::max(anchor_, cursor_);
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (readOnly_) {
+        return false;
+    } else if (event->matches(QKeySequence::Undo)) {
+        Undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        Redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        Cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        Edit(from != to ? from : PreviousWord(cursor_), to, {}, false);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        Edit(from, from != to ? to : NextWord(cursor_), {}, false);
+    } else if (event->key() == Qt::Key_Backspace && !control) {
+        Edit(from != to ? from : text_.Previous(cursor_), to, {}, false);
+    } else if (event->matches(QKeySequence::Delete)) {
+        Edit(from, from != to ? to : text_.Next(cursor_), {}, false);
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !control) {
+        Edit(from, to, "\r\n", true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TextPane::HandleMove(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) return false;
+    const bool control = modifiers & Qt::ControlModifier;
+    const bool select = modifiers & Qt::ShiftModifier;
+    const bool selection = anchor_ != cursor_;
+    const std::size_t line = text_.LineOf(cursor_);
+    const auto verticalMove = [&](long long lines) {
+        if (goalX_ < 0) goalX_ = XOf(cursor_);
+        const long long target =
+            std::clamp<long long>(static_cast<long long>(line) + lines, 0,
+                                  static_cast<long long>(text_.LineCount()) - 1);
+        if (target == static_cast<long long>(line)) return;
+        MoveCursor(PositionAtX(static_cast<std::size_t>(target), goalX_), select, true);
+    };
+    switch (event->key()) {
+        case Qt::Key_Left:
+            if (control) {
+                MoveCursor(PreviousWord(cursor_), select);
+            } else {
+                MoveCursor(selection && !select ? std::min(anchor_, cursor_)
+                                                : text_.Previous(cursor_),
+                           select);
+            }
+            return true;
+        case Qt::Key_Right:
+            if (control) {
+                MoveCursor(NextWord(cursor_), select);
+            } else {
+                MoveCursor(selection && !select ? std::max(anchor_, cursor_)
+                                                : text_.Next(cursor_),
+                           select);
+            }
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int sign = event->key() == Qt::Key_Up ? -1 : 1;
+            if (control) {
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + sign);
+            } else {
+                verticalMove(sign);
+            }
+            return true;
+        }
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            const int lines = (event->key() == Qt::Key_PageUp ? -1 : 1) * VisibleLines();
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
+            verticalMove(lines);
+            return true;
+        }
+        case Qt::Key_Home:
+            MoveCursor(control ? 0 : text_.LineStart(line), select);
+            return true;
+        case Qt::Key_End:
+            MoveCursor(control ? text_.Size() : text_.LineEnd(line), select);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TextPane::keyPressEvent(QKeyEvent* event) {
+    if (HandleEditKey(event) || HandleMove(event)) {
+        event->accept();
+        return;
+    }
+    // The Tab key moves the focus on; a tab that comes as text alone is typed.
+    const QString text = event->text();
+    const bool tabKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const bool printable =
+        !text.isEmpty() && (QChar::isPrint(text.toUcs4().value(0)) || (text == "\t" && !tabKey));
+    if (printable && !(event->modifiers() & Qt::ControlModifier)) {
+        if (!readOnly_) Type(text);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool TextPane::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The editing keys are the pane's while it has the focus, before any shortcut.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence::StandardKey ours[] = {
+            QKeySequence::Copy,  QKeySequence::Cut,      QKeySequence::Paste,
+            QKeySequence::Undo,  QKeySequence::Redo,     QKeySequence::SelectAll,
+            QKeySequence::Delete, QKeySequence::DeleteStartOfWord,
+            QKeySequence::DeleteEndOfWord};
+        bool taken = std::any_of(std::begin(ours), std::end(ours),
+                                 [key](auto standard) { return key->matches(standard); });
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        taken = taken || (plain && !key->text().isEmpty() && key->text()[0].isPrint());
+        if (taken) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TextPane::inputMethodEvent(QInputMethodEvent* event) {
+    if (!readOnly_ && !event->commitString().isEmpty()) Type(event->commitString());
+    event->accept();
+}
+
+QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled:
+            return !readOnly_;
+        case Qt::ImCursorRectangle:
+            return CursorRect();
+        case Qt::ImFont:
+            return font();
+        case Qt::ImHints:
+            return static_cast<int>(Qt::ImhMultiLine);
+        case Qt::ImCursorPosition:
+            return 0;
+        case Qt::ImSurroundingText:
+        case Qt::ImCurrentSelection:
+            return QString();
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void TextPane::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        MoveCursor(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
+        selectingWithMouse_ = true;
+        lastMouse_ = point;
+    } else if (event->button() == Qt::MiddleButton && !readOnly_ &&
+               QApplication::clipboard()->supportsSelection()) {
+        MoveCursor(PositionAt(point), false);
+        const QString pasted = QApplication::clipboard()->text(QClipboard::Selection);
+        if (!pasted.isEmpty()) Edit(cursor_, cursor_, enteredBytes(pasted), false);
+    }
+    event->accept();
+}
+
+void TextPane::mouseMoveEvent(QMouseEvent* event) {
+    if (!selectingWithMouse_ || !(event->buttons() & Qt::LeftButton)) return;
+    lastMouse_ = event->position().toPoint();
+    MoveCursor(PositionAt(lastMouse_), true);
+    if (viewport()->rect().contains(lastMouse_)) {
+        autoScroll_.stop();
+    } else if (!autoScroll_.isActive()) {
+        autoScroll_.start(50, this);
+    }
+}
+
+void TextPane::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        selectingWithMouse_ = false;
+        autoScroll_.stop();
+        SetPrimarySelection();
+    }
+}
+
+void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const std::size_t at = PositionAt(event->position().toPoint());
+    anchor_ = WordStart(at);
+    MoveCursor(WordEnd(at), true);
+}
+
+void TextPane::contextMenuEvent(QContextMenuEvent* event) { ShowContextMenu(event->globalPos()); }
+
+void TextPane::ShowContextMenu(const QPoint& globalPosition) {
+    QMenu menu(this);
+    const bool selection = anchor_ != cursor_;
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled,
+                         void (TextPane::*command)()) {
+        const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+        QAction* action = menu.addAction(translated(text) +
+                                         (shortcut.isEmpty() ? QString() : "\t" + shortcut));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+    };
+    if (!readOnly_) {
+        add("&Undo", QKeySequence::Undo, CanUndo(), &TextPane::Undo);
+        add("&Redo", QKeySequence::Redo, CanRedo(), &TextPane::Redo);
+        menu.addSeparator();
+        add("Cu&t", QKeySequence::Cut, selection, &TextPane::Cut);
+    }
+    QAction* copy = menu.addAction(translated("&Copy") + "\t" +
+                                   QKeySequence(QKeySequence::Copy).toString(
+                                       QKeySequence::NativeText));
+    copy->setEnabled(selection);
+    QObject::connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    if (!readOnly_) {
+        add("&Paste", QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
+            &TextPane::Paste);
+        add("Delete", QKeySequence::UnknownKey, selection, &TextPane::DeleteSelection);
+    }
+    menu.addSeparator();
+    QAction* all = menu.addAction(translated("Select All") + "\t" +
+                                  QKeySequence(QKeySequence::SelectAll).toString(
+                                      QKeySequence::NativeText));
+    all->setEnabled(!text_.Bytes().empty());
+    QObject::connect(all, &QAction::triggered, this, [this] { SelectAll(); });
+    menu.exec(globalPosition);
+}
