@@ -193,23 +193,6 @@ QString AnsiToPaneText(const std::string& bytes) { return toCharacters(bytes, tr
 
 std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
 
-bool IsPaneForm(const QString& text) {
-    char16_t previous = 0;
-    for (const QChar character : text) {
-        const char16_t unicode = character.unicode();
-        if (previous == CarriageReturnStandIn && unicode == LineFeedStandIn) return false;
-        previous = unicode;
-        if (unicode == ParagraphSeparator || unicode == LineFeedStandIn ||
-            unicode == CarriageReturnStandIn) {
-            continue;
-        }
-        if (unicode == LineSeparator || unicode == u'\n' || unicode == u'\r') return false;
-        const char byte = byteForCharacter(unicode);
-        if (byte == '?' && unicode != u'?') return false;
-    }
-    return true;
-}
-
 std::string FileNameToAnsi(const std::string& fileSystemName) {
     return QStringToAnsi(QFile::decodeName(QByteArray::fromStdString(fileSystemName)));
 }

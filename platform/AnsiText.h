@@ -14,10 +14,5 @@ QString AnsiToPaneText(const std::string& bytes);
 // The reverse of AnsiToPaneText, from a document's raw text: paragraph separators, line
 // separators and '\n' become CR LF.
 std::string PaneTextToAnsi(const QString& text);
-// True when `text` (a piece of a document's raw text) shows exactly what its bytes would show
-// again: no character outside the code page, no line separator, no surrogate pair, no
-// CR stand-in before an LF stand-in.
-bool IsPaneForm(const QString& text);
-
 // A file name as the file system spells it (UTF-8 on Linux), turned into program text to show.
 std::string FileNameToAnsi(const std::string& fileSystemName);

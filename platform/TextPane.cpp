@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/AnsiText.h"
 
@@ -198,7 +199,7 @@ void TextPane::MeasureFont() {
     for (int byte = 0; byte < 256; ++byte) {
         const QString shown = AnsiToPaneText(std::string(1, static_cast<char>(byte)));
         shown_[byte] = shown[0].unicode();
-        advance_[byte] = metrics.horizontalAdvance(shown);
+        advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
         const QChar character(shown_[byte]);
         kind_[byte] = character.isSpace() ? Space
                       : (character.isLetterOrNumber() || byte == '_') ? Word
@@ -207,39 +208,89 @@ void TextPane::MeasureFont() {
     kind_['\t'] = Space;
 }
 
-double TextPane::Advance(unsigned char byte, double x) const {
-    if (byte == '\t') return (std::floor(x / tabStop_) + 1) * tabStop_ - x;
+std::int64_t TextPane::Advance(unsigned char byte, std::int64_t x) const {
+    if (byte == '\t') return (x / tabStop_ + 1) * tabStop_ - x;
     return advance_[byte];
 }
 
-std::uint32_t TextPane::MeasureLine(std::size_t line) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
-    double x = 0;
-    for (std::size_t at = text_.LineStart(line), end = text_.LineEnd(line); at < end; ++at) {
-        x += Advance(bytes[at], x);
+namespace {
+
+// The sum of the advances of bytes [from, to), none of them a tab; four sums at once, so that
+// the additions do not wait on each other.
+std::int64_t sumAdvances(const unsigned char* from, const unsigned char* to,
+                         const std::array<std::int64_t, 256>& advance) {
+    std::int64_t sums[4] = {0, 0, 0, 0};
+    for (; to - from >= 4; from += 4) {
+        sums[0] += advance[from[0]];
+        sums[1] += advance[from[1]];
+        sums[2] += advance[from[2]];
+        sums[3] += advance[from[3]];
     }
-    return static_cast<std::uint32_t>(std::min<double>(std::ceil(x), WidestLine));
+    for (; from < to; ++from) sums[0] += advance[*from];
+    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
-double TextPane::XOf(std::size_t position) const {
+const unsigned char* findTab(const unsigned char* from, const unsigned char* to) {
+    const void* tab = std::memchr(from, '\t', static_cast<std::size_t>(to - from));
+    return tab != nullptr ? static_cast<const unsigned char*>(tab) : to;
+}
+
+}  // namespace
+
+std::int64_t TextPane::Extent(std::size_t from, std::size_t to, std::int64_t x) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
-    double x = 0;
-    for (std::size_t at = text_.LineStart(text_.LineOf(position)); at < position; ++at) {
-        x += Advance(bytes[at], x);
+    const unsigned char* at = bytes + from;
+    const unsigned char* end = bytes + to;
+    while (at < end) {
+        const unsigned char* tab = findTab(at, end);
+        x += sumAdvances(at, tab, advance_);
+        if (tab == end) break;
+        x += Advance('\t', x);
+        at = tab + 1;
     }
     return x;
 }
 
-std::size_t TextPane::PositionAtX(std::size_t line, double x) const {
+std::size_t TextPane::Skip(std::size_t from, std::size_t to, std::int64_t& x,
+                           std::int64_t limit) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
-    double at_x = 0;
-    const std::size_t end = text_.LineEnd(line);
-    for (std::size_t at = text_.LineStart(line); at < end; ++at) {
-        const double advance = Advance(bytes[at], at_x);
-        if (x < at_x + advance / 2) return at;
-        at_x += advance;
+    constexpr std::size_t Block = 256;
+    std::size_t at = from;
+    while (true) {
+        // Whole blocks without a tab at once; a block with a tab, or the one that passes the
+        // limit, byte by byte.
+        while (to - at >= Block && findTab(bytes + at, bytes + at + Block) == bytes + at + Block) {
+            const std::int64_t width = sumAdvances(bytes + at, bytes + at + Block, advance_);
+            if (x + width > limit) break;
+            x += width;
+            at += Block;
+        }
+        for (const std::size_t stop = std::min(to, at + Block); at < stop; ++at) {
+            const std::int64_t advance = Advance(bytes[at], x);
+            if (x + advance > limit) return at;
+            x += advance;
+        }
+        if (at == to) return at;
     }
-    return end;
+}
+
+std::uint32_t TextPane::MeasureLine(std::size_t line) const {
+    const std::int64_t x = Extent(text_.LineStart(line), text_.LineEnd(line), 0);
+    return static_cast<std::uint32_t>(std::min<std::int64_t>((x + 63) / 64, WidestLine));
+}
+
+double TextPane::XOf(std::size_t position) const {
+    return static_cast<double>(Extent(text_.LineStart(text_.LineOf(position)), position, 0)) / 64;
+}
+
+std::size_t TextPane::PositionAtX(std::size_t line, double x) const {
+    const auto target = static_cast<std::int64_t>(std::floor(x * 64));
+    const std::size_t end = text_.LineEnd(line);
+    std::int64_t at_x = 0;
+    const std::size_t at = Skip(text_.LineStart(line), end, at_x, target);
+    if (at == end) return end;
+    const std::int64_t advance = Advance(static_cast<unsigned char>(text_.Bytes()[at]), at_x);
+    return 2 * (target - at_x) < advance ? at : at + 1;
 }
 
 std::size_t TextPane::FirstVisibleLine() const {
@@ -338,47 +389,45 @@ void TextPane::paintEvent(QPaintEvent*) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
     const std::size_t selectionStart = std::min(anchor_, cursor_);
     const std::size_t selectionEnd = std::max(anchor_, cursor_);
-    const double left = horizontalScrollBar()->value() - Margin;  // text x at the view's edge
-    const double right = left + viewport()->width();
+    // In 64ths of a pixel: the text's x at the view's left and right edges.
+    const std::int64_t left = (static_cast<std::int64_t>(horizontalScrollBar()->value()) - Margin) * 64;
+    const std::int64_t right = left + static_cast<std::int64_t>(viewport()->width()) * 64;
+    const auto viewX = [left](std::int64_t x) { return static_cast<double>(x - left) / 64; };
     const int height = viewport()->height();
     QString run;
     for (std::size_t line = FirstVisibleLine(); line < text_.LineCount(); ++line) {
-        const int top =
-            Margin + static_cast<int>(line - FirstVisibleLine()) * lineHeight_;
+        const int top = Margin + static_cast<int>(line - FirstVisibleLine()) * lineHeight_;
         if (top >= height) break;
         const std::size_t end = text_.LineEnd(line);
-        std::size_t at = text_.LineStart(line);
-        double x = 0;
-        for (double advance; at < end && x + (advance = Advance(bytes[at], x)) <= left;) {
-            x += advance;
-            ++at;
-        }
+        std::int64_t x = 0;
+        std::size_t at = Skip(text_.LineStart(line), end, x, left);
         // Runs of characters that are all selected or all not, broken at tabs.
         while (at < end && x < right) {
             const bool inSelection = at >= selectionStart && at < selectionEnd;
-            const double runX = x;
+            const std::int64_t runX = x;
             run.clear();
-            bool tab = false;
-            while (at < end && x < right && (at >= selectionStart && at < selectionEnd) ==
-                                                inSelection) {
-                tab = bytes[at] == '\t';
+            while (at < end && x < right &&
+                   (at >= selectionStart && at < selectionEnd) == inSelection) {
+                const bool tab = bytes[at] == '\t';
                 if (tab && !run.isEmpty()) break;
                 x += Advance(bytes[at], x);
                 if (!tab) run.append(QChar(shown_[bytes[at]]));
                 ++at;
                 if (tab) break;
             }
-            const QRectF box(runX - left, top, x - runX, lineHeight_);
+            const QRectF box(viewX(runX), top, static_cast<double>(x - runX) / 64, lineHeight_);
             if (inSelection) painter.fillRect(box, selected);
             if (!run.isEmpty()) {
                 painter.setPen(inSelection ? selectedText : text);
-                painter.drawText(QPointF(runX - left, top + ascent_), run);
+                painter.drawText(QPointF(viewX(runX), top + ascent_), run);
             }
         }
         if (at == end && line + 1 < text_.LineCount() && end >= selectionStart &&
             end < selectionEnd && x < right) {
             // The selected line break, as a space's width.
-            painter.fillRect(QRectF(x - left, top, advance_[' '], lineHeight_), selected);
+            painter.fillRect(
+                QRectF(viewX(x), top, static_cast<double>(advance_[' ']) / 64, lineHeight_),
+                selected);
         }
     }
     if (hasFocus() && !readOnly_ && cursorShown_) {

@@ -102,8 +102,13 @@ class TextPane : public QAbstractScrollArea {
     bool HandleMove(QKeyEvent* event);
     bool HandleEditKey(QKeyEvent* event);
 
-    // Horizontal layout of a line's bytes: the x of each position from the line's start.
-    double Advance(unsigned char byte, double x) const;
+    // Horizontal layout, in 64ths of a pixel from the line's start (font advances are whole
+    // 64ths, so sums are exact): tabs stop every tabStop_, every other byte has its advance.
+    std::int64_t Extent(std::size_t from, std::size_t to, std::int64_t x) const;
+    // Walks from `from` (at `x`) over the bytes before `to` whose right edge is at most `limit`;
+    // returns where it stopped, with `x` moved there.
+    std::size_t Skip(std::size_t from, std::size_t to, std::int64_t& x, std::int64_t limit) const;
+    std::int64_t Advance(unsigned char byte, std::int64_t x) const;
     double XOf(std::size_t position) const;
     std::size_t PositionAtX(std::size_t line, double x) const;
     std::size_t PositionAt(const QPoint& point) const;
@@ -136,10 +141,10 @@ class TextPane : public QAbstractScrollArea {
     QBasicTimer autoScroll_;
     QPoint lastMouse_;
 
-    std::array<double, 256> advance_{};
+    std::array<std::int64_t, 256> advance_{};
     std::array<char16_t, 256> shown_{};
     std::array<std::uint8_t, 256> kind_{};
-    double tabStop_ = 80;
+    std::int64_t tabStop_ = 80 * 64;
     int lineHeight_ = 1;
     int ascent_ = 0;
 };
