@@ -1,5 +1,7 @@
 #include "platform/TMemo.h"
 
+#include <utility>
+
 #include "platform/Dispatch.h"
 
 TMemo::TMemo(TControl* parent) : TControl(parent, new TextPane()) {
@@ -21,8 +23,8 @@ TMemo::TMemo(TControl* parent) : TControl(parent, new TextPane()) {
     };
 }
 
-void TMemo::SetText(const std::string& text) {
+void TMemo::SetText(std::string text) {
     if (text == pane_->Bytes()) return;
-    pane_->SetBytes(text);
+    pane_->SetBytes(std::move(text));
     if (OnChange) OnChange(this);
 }

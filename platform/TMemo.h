@@ -18,7 +18,7 @@ class TMemo : public TControl {
     explicit TMemo(TControl* parent);
 
     const std::string& Text() const { return pane_->Bytes(); }
-    void SetText(const std::string& text);
+    void SetText(std::string text);
     void Clear() { pane_->Clear(); }
     bool ReadOnly() const { return pane_->IsReadOnly(); }
     void SetReadOnly(bool readOnly) { pane_->SetReadOnly(readOnly); }

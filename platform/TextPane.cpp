@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/AnsiText.h"
 
@@ -54,8 +55,8 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 // ---------------------------------------------------------------------------------------------
 // Text and edits
 
-void TextPane::SetBytes(const std::string& bytes) {
-    text_.Reset(bytes);
+void TextPane::SetBytes(std::string bytes) {
+    text_.Reset(std::move(bytes));
     cursor_ = anchor_ = 0;
     goalX_ = -1;
     undo_.clear();

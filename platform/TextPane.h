@@ -24,7 +24,7 @@ class TextPane : public QAbstractScrollArea {
     const std::string& Bytes() const { return text_.Bytes(); }
     // The program's text: the cursor goes to the start, the view to the top, and the undo
     // history is cleared. Runs no edit callback.
-    void SetBytes(const std::string& bytes);
+    void SetBytes(std::string bytes);
     void Clear() { SetBytes({}); }
 
     bool IsReadOnly() const { return readOnly_; }

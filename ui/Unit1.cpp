@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "document/Errors.h"
 #include "document/ThingFile.h"
@@ -239,9 +240,9 @@ void TForm1::FindDialog1Close(TObject* /*Sender*/) { EndFind(Search, *this); }
 void TForm1::Button4Click(TObject* /*Sender*/) { Form2->Show(); }
 
 void TForm1::ListBox1Click(TObject* /*Sender*/) {
-    const EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
+    EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
     LockPane(shown.readOnly);
-    Memo1->SetText(shown.text);
+    Memo1->SetText(std::move(shown.text));
 }
 
 void TForm1::Memo1Change(TObject* /*Sender*/) {
