@@ -6,10 +6,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -202,9 +200,9 @@ void TextPane::MeasureFont() {
         shown_[byte] = shown[0].unicode();
         advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
         const QChar character(shown_[byte]);
-        kind_[byte] = character.isSpace() ? Space
+        kind_[byte] = character.isSpace()                             ? Space
                       : (character.isLetterOrNumber() || byte == '_') ? Word
-                                                                       : Other;
+                                                                      : Other;
     }
     kind_['\t'] = Space;
 }
@@ -391,7 +389,8 @@ void TextPane::paintEvent(QPaintEvent*) {
     const std::size_t selectionStart = std::min(anchor_, cursor_);
     const std::size_t selectionEnd = std::max(anchor_, cursor_);
     // In 64ths of a pixel: the text's x at the view's left and right edges.
-    const std::int64_t left = (static_cast<std::int64_t>(horizontalScrollBar()->value()) - Margin) * 64;
+    const std::int64_t left =
+        (static_cast<std::int64_t>(horizontalScrollBar()->value()) - Margin) * 64;
     const std::int64_t right = left + static_cast<std::int64_t>(viewport()->width()) * 64;
     const auto viewX = [left](std::int64_t x) { return static_cast<double>(x - left) / 64; };
     const int height = viewport()->height();
@@ -580,31 +579,25 @@ bool TextPane::HandleMove(QKeyEvent* event) {
     const std::size_t line = text_.LineOf(cursor_);
     const auto verticalMove = [&](long long lines) {
         if (goalX_ < 0) goalX_ = XOf(cursor_);
-        const long long target =
-            std::clamp<long long>(static_cast<long long>(line) + lines, 0,
-                                  static_cast<long long>(text_.LineCount()) - 1);
+        const long long target = std::clamp<long long>(
+            static_cast<long long>(line) + lines, 0, static_cast<long long>(text_.LineCount()) - 1);
         if (target == static_cast<long long>(line)) return;
         MoveCursor(PositionAtX(static_cast<std::size_t>(target), goalX_), select, true);
     };
     switch (event->key()) {
         case Qt::Key_Left:
+        case Qt::Key_Right: {
+            // Without Shift, a move from a selection goes to its start or end.
+            const bool back = event->key() == Qt::Key_Left;
             if (control) {
-                MoveCursor(PreviousWord(cursor_), select);
+                MoveCursor(back ? PreviousWord(cursor_) : NextWord(cursor_), select);
+            } else if (selection && !select) {
+                MoveCursor(back ? std::min(anchor_, cursor_) : std::max(anchor_, cursor_), false);
             } else {
-                MoveCursor(selection && !select ? std::min(anchor_, cursor_)
-                                                : text_.Previous(cursor_),
-                           select);
+                MoveCursor(back ? text_.Previous(cursor_) : text_.Next(cursor_), select);
             }
             return true;
-        case Qt::Key_Right:
-            if (control) {
-                MoveCursor(NextWord(cursor_), select);
-            } else {
-                MoveCursor(selection && !select ? std::max(anchor_, cursor_)
-                                                : text_.Next(cursor_),
-                           select);
-            }
-            return true;
+        }
         case Qt::Key_Up:
         case Qt::Key_Down: {
             const int sign = event->key() == Qt::Key_Up ? -1 : 1;
@@ -656,9 +649,10 @@ bool TextPane::event(QEvent* event) {
         // The editing keys are the pane's while it has the focus, before any shortcut.
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence::StandardKey ours[] = {
-            QKeySequence::Copy,  QKeySequence::Cut,      QKeySequence::Paste,
-            QKeySequence::Undo,  QKeySequence::Redo,     QKeySequence::SelectAll,
-            QKeySequence::Delete, QKeySequence::DeleteStartOfWord,
+            QKeySequence::Copy,           QKeySequence::Cut,
+            QKeySequence::Paste,          QKeySequence::Undo,
+            QKeySequence::Redo,           QKeySequence::SelectAll,
+            QKeySequence::Delete,         QKeySequence::DeleteStartOfWord,
             QKeySequence::DeleteEndOfWord};
         bool taken = std::any_of(std::begin(ours), std::end(ours),
                                  [key](auto standard) { return key->matches(standard); });
@@ -745,34 +739,26 @@ void TextPane::ShowContextMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     const bool selection = anchor_ != cursor_;
     const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled,
-                         void (TextPane::*command)()) {
+                         std::function<void()> command) {
         const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
-        QAction* action = menu.addAction(translated(text) +
-                                         (shortcut.isEmpty() ? QString() : "\t" + shortcut));
+        QAction* action =
+            menu.addAction(translated(text) + (shortcut.isEmpty() ? QString() : "\t" + shortcut));
         action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        QObject::connect(action, &QAction::triggered, this, std::move(command));
     };
     if (!readOnly_) {
-        add("&Undo", QKeySequence::Undo, CanUndo(), &TextPane::Undo);
-        add("&Redo", QKeySequence::Redo, CanRedo(), &TextPane::Redo);
+        add("&Undo", QKeySequence::Undo, CanUndo(), [this] { Undo(); });
+        add("&Redo", QKeySequence::Redo, CanRedo(), [this] { Redo(); });
         menu.addSeparator();
-        add("Cu&t", QKeySequence::Cut, selection, &TextPane::Cut);
+        add("Cu&t", QKeySequence::Cut, selection, [this] { Cut(); });
     }
-    QAction* copy = menu.addAction(translated("&Copy") + "\t" +
-                                   QKeySequence(QKeySequence::Copy).toString(
-                                       QKeySequence::NativeText));
-    copy->setEnabled(selection);
-    QObject::connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    add("&Copy", QKeySequence::Copy, selection, [this] { Copy(); });
     if (!readOnly_) {
         add("&Paste", QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
-            &TextPane::Paste);
-        add("Delete", QKeySequence::UnknownKey, selection, &TextPane::DeleteSelection);
+            [this] { Paste(); });
+        add("Delete", QKeySequence::UnknownKey, selection, [this] { DeleteSelection(); });
     }
     menu.addSeparator();
-    QAction* all = menu.addAction(translated("Select All") + "\t" +
-                                  QKeySequence(QKeySequence::SelectAll).toString(
-                                      QKeySequence::NativeText));
-    all->setEnabled(!text_.Bytes().empty());
-    QObject::connect(all, &QAction::triggered, this, [this] { SelectAll(); });
+    add("Select All", QKeySequence::SelectAll, !text_.Bytes().empty(), [this] { SelectAll(); });
     menu.exec(globalPosition);
 }

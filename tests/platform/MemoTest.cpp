@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTest>
 #include <QScrollBar>
+#include <QTest>
 #include <random>
 
 #include "platform/AnsiText.h"
@@ -314,7 +314,7 @@ TEST_F(Memo, KeysMoveTheCursorByCharactersWordsAndLines) {
     } moves[] = {
         {5, Qt::Key_Left, {}, 3},  // back over a line break at once
         {3, Qt::Key_Right, {}, 5},
-        {7, Qt::Key_Up, {}, 2},    // to the same place on the line above
+        {7, Qt::Key_Up, {}, 2},  // to the same place on the line above
         {1, Qt::Key_Down, {}, 6},
         {9, Qt::Key_Up, {}, 3},  // clipped to a shorter line
         {6, Qt::Key_Home, {}, 5},

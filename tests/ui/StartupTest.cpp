@@ -2,8 +2,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/ui/MainWindowFixture.h"
 #include "platform/TApplication.h"
+#include "tests/ui/MainWindowFixture.h"
 
 namespace {
 
