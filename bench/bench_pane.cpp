@@ -139,7 +139,7 @@ void BM_TypeOneCharacter(benchmark::State& state, bool singleLine) {
     emptyWindow();
 }
 
-// The floor: a bare Qt plain-text editor showing the same file's text, none of our code.
+// For comparison: a bare Qt plain-text editor showing the same file's text, none of our code.
 void BM_PlainEditorShows(benchmark::State& state, bool singleLine) {
     QFile file(QString::fromStdString(fileFor(state, singleLine)));
     file.open(QIODevice::ReadOnly);
