@@ -450,6 +450,8 @@ void TextPane::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         cursorShown_ = !cursorShown_;
         viewport()->update(CursorRect());
+    } else if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
     } else if (event->timerId() == autoScroll_.timerId()) {
         const QRect area = viewport()->rect();
         if (lastMouse_.y() < area.top()) {
@@ -694,7 +696,13 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TextPane::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
+        (point - lastMouse_).manhattanLength() < QApplication::startDragDistance()) {
+        tripleClick_.stop();
+        const std::size_t line = text_.LineOf(PositionAt(point));
+        anchor_ = text_.LineStart(line);
+        MoveCursor(text_.LineEnd(line), true);
+    } else if (event->button() == Qt::LeftButton) {
         MoveCursor(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
         selectingWithMouse_ = true;
         lastMouse_ = point;
@@ -728,9 +736,11 @@ void TextPane::mouseReleaseEvent(QMouseEvent* event) {
 
 void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const std::size_t at = PositionAt(event->position().toPoint());
+    lastMouse_ = event->position().toPoint();
+    const std::size_t at = PositionAt(lastMouse_);
     anchor_ = WordStart(at);
     MoveCursor(WordEnd(at), true);
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* event) { ShowContextMenu(event->globalPos()); }

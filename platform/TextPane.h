@@ -139,6 +139,7 @@ class TextPane : public QAbstractScrollArea {
     std::vector<Step> redo_;
     QBasicTimer blink_;
     QBasicTimer autoScroll_;
+    QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
     QPoint lastMouse_;
 
     std::array<std::int64_t, 256> advance_{};

@@ -352,6 +352,8 @@ TEST_F(Memo, TheMouseSelects) {
     EXPECT_EQ(editor()->SelectedText(), "first line\nse");
     QTest::mouseDClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
     EXPECT_EQ(editor()->SelectedText(), "first");
+    QTest::mouseClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
+    EXPECT_EQ(editor()->SelectedText(), "first line") << "a third click selects the line";
 }
 
 TEST_F(Memo, ThePaneTakesTheWindowsFontUnshaped) {
