@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <random>
 
 #include "platform/AnsiText.h"
@@ -374,6 +378,44 @@ TEST_F(Memo, TheEndOfALongLineComesIntoView) {
     EXPECT_GT(editor()->horizontalScrollBar()->value(), 1'000'000);
     const QImage drawn = editor()->viewport()->grab().toImage();
     EXPECT_FALSE(drawn.isNull());
+}
+
+// The commands of the pane's context menu, as it offers them when opened: text and whether
+// each can be chosen.
+std::vector<std::pair<QString, bool>> ContextMenu(TextPane* pane) {
+    std::vector<std::pair<QString, bool>> commands;
+    QTimer::singleShot(0, pane, [&commands] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                commands.emplace_back(action->text().section(u'\t', 0, 0), action->isEnabled());
+        }
+        menu->close();
+    });
+    const QPoint inside(5, 5);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, inside,
+                              pane->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(pane->viewport(), &request);
+    return commands;
+}
+
+TEST_F(Memo, TheContextMenuSpeaksFrenchAndOffersWhatApplies) {
+    memo->SetText("abc");
+    editor()->SetSelection(0, 1);
+    QApplication::clipboard()->clear();
+    using Commands = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(ContextMenu(editor()), (Commands{{"&Annuler", false},
+                                               {"&R\u00e9tablir", false},
+                                               {"Co&uper", true},
+                                               {"Cop&ier", true},
+                                               {"Co&ller", false},
+                                               {"Supprimer", true},
+                                               {"Tout s\u00e9lectionner", true}}));
+    memo->SetReadOnly(true);
+    EXPECT_EQ(ContextMenu(editor()),
+              (Commands{{"Cop&ier", true}, {"Tout s\u00e9lectionner", true}}))
+        << "a read-only pane offers no edit";
 }
 
 }  // namespace
