@@ -1,0 +1,54 @@
+#!/bin/bash
+# The content pane from outside: the real window under Xvfb, driven with xdotool. Opens FILE,
+# clicks caption ROW of the list, puts the cursor at the end of the entry and types three
+# characters; for each step prints the time until the screen first changes, found by taking a
+# screenshot again and again (each takes about 50 ms, so that is the resolution).
+#
+#   bench/measure_pane_xvfb.sh build-bench bench/data/20mb-entry.tng 1
+#   bench/measure_pane_xvfb.sh build-bench bench/data/50mb-line.tng 0
+set -eu
+if [ $# -ne 3 ]; then
+    echo "usage: $0 BUILD_DIR FILE ROW" >&2
+    exit 2
+fi
+build=$1 file=$2 row=$3
+for tool in Xvfb xdotool xwd md5sum; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
+done
+
+export DISPLAY=:$((70 + RANDOM % 100))
+Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+server=$!
+trap 'kill "${app:-}" "$server" 2>/dev/null || true' EXIT
+sleep 1
+"$build/bin/quillmere" "$file" >/dev/null 2>&1 &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
+sleep 3  # the file is read once the window is up
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the window
+
+screen() { xwd -root -silent | md5sum; }
+# Milliseconds from now until the screen differs from $1.
+until_changed() {
+    local start
+    start=$(date +%s%N)
+    while [ "$(screen)" = "$1" ]; do :; done
+    echo $((($(date +%s%N) - start) / 1000000))
+}
+
+# The list's rows are 13 pixels high, from 24 pixels below the window's top; the pane is right
+# of 200 pixels in.
+before=$(screen)
+xdotool mousemove $((X + 40)) $((Y + 30 + 13 * row)) click 1
+echo "click caption $row: $(until_changed "$before") ms"
+sleep 1
+xdotool mousemove $((X + 250)) $((Y + 40)) click 1
+sleep 0.5
+xdotool key ctrl+End
+sleep 1.5
+for typed in 1 2 3; do
+    before=$(screen)
+    xdotool key a
+    echo "type one character ($typed): $(until_changed "$before") ms"
+    sleep 1.2  # past the cursor's blink
+done
