@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -43,7 +45,7 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setAcceptDrops(false);
+    viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(HorizontalStep);
     MeasureFont();
@@ -308,10 +310,12 @@ std::size_t TextPane::PositionAt(const QPoint& point) const {
                        point.x() - Margin + horizontalScrollBar()->value());
 }
 
-QRect TextPane::CursorRect() const {
-    const std::size_t line = text_.LineOf(cursor_);
+QRect TextPane::CursorRect() const { return CaretRect(cursor_); }
+
+QRect TextPane::CaretRect(std::size_t position) const {
+    const std::size_t line = text_.LineOf(position);
     const double row = static_cast<double>(line) - static_cast<double>(FirstVisibleLine());
-    const double x = Margin + XOf(cursor_) - horizontalScrollBar()->value();
+    const double x = Margin + XOf(position) - horizontalScrollBar()->value();
     return QRect(static_cast<int>(std::clamp(x, -1e6, 1e6)),
                  static_cast<int>(std::clamp(Margin + row * lineHeight_, -1e6, 1e6)), 1,
                  lineHeight_);
@@ -433,6 +437,7 @@ void TextPane::paintEvent(QPaintEvent*) {
     if (hasFocus() && !readOnly_ && cursorShown_) {
         painter.fillRect(CursorRect(), text);
     }
+    if (dropAt_ != std::string::npos) painter.fillRect(CaretRect(dropAt_), text);
 }
 
 void TextPane::RestartBlink() {
@@ -771,4 +776,36 @@ void TextPane::ShowContextMenu(const QPoint& globalPosition) {
     menu.addSeparator();
     add("Select All", QKeySequence::SelectAll, !text_.Bytes().empty(), [this] { SelectAll(); });
     menu.exec(globalPosition);
+}
+
+void TextPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (readOnly_ || !event->mimeData()->hasText() ||
+        !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TextPane::dragMoveEvent(QDragMoveEvent* event) {
+    dropAt_ = PositionAt(event->position().toPoint());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    viewport()->update();
+}
+
+void TextPane::dragLeaveEvent(QDragLeaveEvent*) {
+    dropAt_ = std::string::npos;
+    viewport()->update();
+}
+
+void TextPane::dropEvent(QDropEvent* event) {
+    dropAt_ = std::string::npos;
+    const std::size_t at = PositionAt(event->position().toPoint());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus(Qt::OtherFocusReason);
+    SetSelection(at, at);
+    Edit(at, at, enteredBytes(event->mimeData()->text()), false);
 }

@@ -59,6 +59,7 @@ class TextPane : public QAbstractScrollArea {
     std::size_t FirstVisibleLine() const;
     // Where the cursor is drawn, in viewport coordinates.
     QRect CursorRect() const;
+    QRect CaretRect(std::size_t position) const;
 
   protected:
     bool event(QEvent* event) override;
@@ -72,6 +73,12 @@ class TextPane : public QAbstractScrollArea {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Text dragged from elsewhere is taken as a copy where it is dropped; files dropped on the
+    // window never reach the pane.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -141,6 +148,7 @@ class TextPane : public QAbstractScrollArea {
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
     QPoint lastMouse_;
+    std::size_t dropAt_ = std::string::npos;  // where dragged text would go
 
     std::array<std::int64_t, 256> advance_{};
     std::array<char16_t, 256> shown_{};

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -416,6 +417,35 @@ TEST_F(Memo, TheContextMenuSpeaksFrenchAndOffersWhatApplies) {
     EXPECT_EQ(ContextMenu(editor()),
               (Commands{{"Cop&ier", true}, {"Tout s\u00e9lectionner", true}}))
         << "a read-only pane offers no edit";
+}
+
+// Drags `text` from another program and drops it on the pane at `point`; whether it was taken.
+bool DropText(TextPane* pane, const QString& text, QPoint point) {
+    QMimeData data;
+    data.setText(text);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &move);
+    QDropEvent drop(QPointF(point), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the other program keeps its text";
+    return drop.isAccepted();
+}
+
+TEST_F(Memo, TextDroppedFromElsewhereIsTypedWhereItFalls) {
+    memo->SetText("ab\r\ncd");
+    editor()->SetSelection(4, 4);
+    const QPoint betweenCAndD = editor()->CursorRect().center();
+    textsSeen.clear();
+    EXPECT_TRUE(DropText(editor(), "x\ny", betweenCAndD));
+    EXPECT_EQ(memo->Text(), "ab\r\nx\r\nycd");
+    EXPECT_EQ(textsSeen.size(), 1u);
+    memo->SetReadOnly(true);
+    EXPECT_FALSE(DropText(editor(), "z", betweenCAndD));
+    EXPECT_EQ(memo->Text(), "ab\r\nx\r\nycd");
 }
 
 }  // namespace
