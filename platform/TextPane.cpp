@@ -245,9 +245,7 @@ std::int64_t TextPane::Extent(std::size_t from, std::size_t to, std::int64_t x) 
     while (at < end) {
         const unsigned char* tab = findTab(at, end);
         x += sumAdvances(at, tab, advance_);
-        if (tab == end) break;
-        x += Advance('\t', x);
-        at = tab + 1;
+        for (at = tab; at < end && *at == '\t'; ++at) x += Advance('\t', x);
     }
     return x;
 }

@@ -368,6 +368,18 @@ TEST_F(Memo, ThePaneTakesTheWindowsFontUnshaped) {
     EXPECT_FALSE(editor()->font().kerning());
 }
 
+TEST_F(Memo, TabsStopEveryEightyPixels) {
+    memo->SetText("a\tb\r\n\t\tc");
+    const int left = (editor()->SetSelection(0, 0), editor()->CursorRect().x());
+    editor()->SetSelection(2, 2);
+    EXPECT_EQ(editor()->CursorRect().x(), left + 80);
+    editor()->SetSelection(7, 7);
+    EXPECT_EQ(editor()->CursorRect().x(), left + 160);
+    const QPoint justPastTheTab(left + 81, editor()->CursorRect().center().y());
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, justPastTheTab);
+    EXPECT_EQ(editor()->CursorPosition(), 6u);
+}
+
 // Only the part of a line in view is drawn: the end of a very long line shows at once.
 TEST_F(Memo, TheEndOfALongLineComesIntoView) {
     std::string line(2'000'000, 'w');
