@@ -15,8 +15,6 @@
 
 #include "platform/LineText.h"
 
-class QMenu;
-
 class TextPane : public QAbstractScrollArea {
   public:
     explicit TextPane(QWidget* parent = nullptr);
@@ -120,7 +118,6 @@ class TextPane : public QAbstractScrollArea {
     std::size_t PositionAtX(std::size_t line, double x) const;
     std::size_t PositionAt(const QPoint& point) const;
     int VisibleLines() const;
-    int LineHeight() const { return lineHeight_; }
 
     // Words, for Ctrl with the arrows, Ctrl+Backspace and double clicks.
     int Kind(std::size_t position) const;
