@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -127,6 +128,19 @@ TEST_F(Memo, EveryByteSurvivesBeingShown) {
         memo->SetText(text);
         EXPECT_EQ(memo->Text(), text);
     }
+}
+
+TEST_F(Memo, TextAnInputMethodCommitsIsTyped) {
+    memo->SetText("ab");
+    editor()->SetSelection(1, 1);
+    textsSeen.clear();
+    QInputMethodEvent composed;  // a dead key, then e
+    composed.setCommitString(QString::fromUtf8("\xC3\xAA"));
+    QApplication::sendEvent(editor(), &composed);
+    EXPECT_EQ(memo->Text(),
+              "a\xEA"
+              "b");
+    EXPECT_EQ(textsSeen.size(), 1u);
 }
 
 TEST_F(Memo, TypedCharactersBecomeCodePageBytes) {
