@@ -36,6 +36,21 @@ std::size_t LineText::LineOf(std::size_t position) const {
            1;
 }
 
+// Line L starts at character starts_[L] - L, which grows with L.
+std::size_t LineText::PositionOfCharacter(std::size_t character) const {
+    std::size_t low = 0;  // the last line known to start at or before `character`
+    std::size_t high = starts_.size();
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (starts_[middle] - middle <= character) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return std::min(character + low, LineEnd(low));
+}
+
 std::size_t LineText::Next(std::size_t position) const {
     if (position >= bytes_.size()) return bytes_.size();
     if (bytes_[position] == '\r' && position + 1 < bytes_.size() && bytes_[position + 1] == '\n')

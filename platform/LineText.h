@@ -23,6 +23,9 @@ class LineText {
         return line + 1 < starts_.size() ? starts_[line + 1] - 2 : bytes_.size();
     }
     std::size_t LineOf(std::size_t position) const;
+    // Positions counted in characters, a line break being one.
+    std::size_t CharacterOf(std::size_t position) const { return position - LineOf(position); }
+    std::size_t PositionOfCharacter(std::size_t character) const;
 
     // The position one character on or back; a line break is one character.
     std::size_t Next(std::size_t position) const;

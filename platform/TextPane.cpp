@@ -1,5 +1,6 @@
 #include "platform/TextPane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "platform/AnsiText.h"
+#include "platform/TextPaneAccessible.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ QString translated(const char* text) {
 }  // namespace
 
 TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
+    TextPaneAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setAttribute(Qt::WA_KeyCompression, true);
@@ -83,6 +86,12 @@ void TextPane::SetReadOnly(bool readOnly) {
 }
 
 void TextPane::Apply(std::size_t from, std::size_t to, const std::string& bytes) {
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent update(
+            this, static_cast<int>(std::min<std::size_t>(text_.CharacterOf(from), INT_MAX)),
+            AnsiToPaneText(text_.Bytes().substr(from, to - from)), AnsiToPaneText(bytes));
+        QAccessible::updateAccessibility(&update);
+    }
     const LineText::Change change = text_.Replace(from, to, bytes);
     const auto first = widths_.begin() + static_cast<std::ptrdiff_t>(change.first);
     const std::uint32_t removedWidest =
@@ -125,6 +134,7 @@ void TextPane::Edit(std::size_t from, std::size_t to, std::string bytes, bool ty
 
 void TextPane::Edited() {
     mergeTyping_ = false;
+    TellCursor();
     EnsureCursorVisible();
     RestartBlink();
     viewport()->update();
@@ -488,6 +498,19 @@ void TextPane::focusOutEvent(QFocusEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // The cursor, the keys and the mouse
 
+// Assistive technology follows the cursor and the selection.
+void TextPane::TellCursor() {
+    if (!QAccessible::isActive()) return;
+    const auto offset = [this](std::size_t position) {
+        return static_cast<int>(std::min<std::size_t>(text_.CharacterOf(position), INT_MAX));
+    };
+    QAccessibleTextCursorEvent moved(this, offset(cursor_));
+    QAccessible::updateAccessibility(&moved);
+    QAccessibleTextSelectionEvent selected(this, offset(std::min(anchor_, cursor_)),
+                                           offset(std::max(anchor_, cursor_)));
+    QAccessible::updateAccessibility(&selected);
+}
+
 void TextPane::SetSelection(std::size_t anchor, std::size_t cursor) {
     anchor_ = text_.Valid(anchor);
     MoveCursor(text_.Valid(cursor), true);
@@ -498,6 +521,7 @@ void TextPane::MoveCursor(std::size_t position, bool select, bool keepGoal) {
     if (!select) anchor_ = position;
     if (!keepGoal) goalX_ = -1;
     mergeTyping_ = false;
+    TellCursor();
     EnsureCursorVisible();
     RestartBlink();
     if (select) SetPrimarySelection();

@@ -84,6 +84,8 @@ class TextPane : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    friend class TextPaneAccessible;
+
     struct Step {
         std::size_t at = 0;
         std::string removed;
@@ -97,6 +99,7 @@ class TextPane : public QAbstractScrollArea {
     void Edit(std::size_t from, std::size_t to, std::string bytes, bool typing);
     void Apply(std::size_t from, std::size_t to, const std::string& bytes);
     void Edited();
+    void TellCursor();
 
     void MeasureFont();
     std::uint32_t MeasureLine(std::size_t line) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -472,6 +473,33 @@ TEST_F(Memo, TextDroppedFromElsewhereIsTypedWhereItFalls) {
     memo->SetReadOnly(true);
     EXPECT_FALSE(DropText(editor(), "z", betweenCAndD));
     EXPECT_EQ(memo->Text(), "ab\r\nx\r\nycd");
+}
+
+TEST_F(Memo, AssistiveTechnologyReadsAndMovesInCharacters) {
+    memo->SetText("ab\r\ncd\r\nef");
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(editor());
+    ASSERT_NE(pane, nullptr);
+    QAccessibleTextInterface* text = pane->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(pane->role(), QAccessible::EditableText);
+    EXPECT_TRUE(pane->state().multiLine && pane->state().editable);
+    EXPECT_EQ(text->characterCount(), 8) << "a line break is one character";
+    EXPECT_EQ(pane->text(QAccessible::Value), "ab\ncd\nef");
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end), "cd\n");
+    EXPECT_EQ(std::pair(start, end), std::pair(3, 6));
+    EXPECT_EQ(text->textAtOffset(7, QAccessible::LineBoundary, &start, &end), "ef");
+    text->setSelection(0, 4, 7);
+    EXPECT_EQ(editor()->SelectedText(), "d\ne");
+    EXPECT_EQ(text->cursorPosition(), 7);
+    text->setCursorPosition(3);
+    EXPECT_EQ(editor()->CursorPosition(), 4u) << "the start of the second line";
+    EXPECT_EQ(text->offsetAtPoint(editor()->viewport()->mapToGlobal(
+                  editor()->CursorRect().center() + QPoint(1, 0))),
+              3);
+    memo->SetReadOnly(true);
+    EXPECT_TRUE(pane->state().readOnly);
 }
 
 }  // namespace
