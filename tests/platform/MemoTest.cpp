@@ -296,6 +296,57 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
     }
 }
 
+// Moves by key and mouse, at random, anywhere: the text stays as it was, and the cursor and the
+// anchor stay within it and never inside a line break.
+TEST_F(Memo, NoMoveLeavesTheText) {
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Left, {}},
+        {Qt::Key_Right, {}},
+        {Qt::Key_Up, {}},
+        {Qt::Key_Down, {}},
+        {Qt::Key_Home, {}},
+        {Qt::Key_End, {}},
+        {Qt::Key_PageUp, {}},
+        {Qt::Key_PageDown, {}},
+        {Qt::Key_Left, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Up, Qt::ControlModifier},
+        {Qt::Key_Down, Qt::ShiftModifier},
+        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Home, Qt::ShiftModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier}};
+    const std::string texts[] = {"", "\r\n", "\r\n\r\n\r",
+                                 std::string("a\r\n\tb\rc\nd\0e  f,g\r\n\r\n", 20),
+                                 std::string(5000, 'w') + "\r\n" + std::string(30, '\t') + "x"};
+    std::mt19937 random(7);
+    QWidget* view = editor()->viewport();
+    for (const std::string& text : texts) {
+        memo->SetText(text);
+        for (int step = 0; step < 500; ++step) {
+            const QPoint anywhere(static_cast<int>(random() % 400) - 50,
+                                  static_cast<int>(random() % 300) - 50);
+            switch (random() % 4) {
+                case 0:
+                    QTest::mouseClick(view, Qt::LeftButton, {}, anywhere);
+                    break;
+                case 1:
+                    QTest::mouseDClick(view, Qt::LeftButton, {}, anywhere);
+                    break;
+                default: {
+                    const auto& [key, modifiers] = keys[random() % std::size(keys)];
+                    QTest::keyClick(editor(), key, modifiers);
+                }
+            }
+            ASSERT_EQ(memo->Text(), text) << "step " << step;
+            for (const std::size_t at : {editor()->CursorPosition(), editor()->AnchorPosition()}) {
+                ASSERT_LE(at, text.size()) << "step " << step;
+                ASSERT_FALSE(InsideALineBreak(text, at)) << "step " << step;
+            }
+        }
+    }
+}
+
 TEST_F(Memo, TypingAnUnkeptCharacterKeepsTheCursorAfterIt) {
     memo->SetText("ab\r\ncd");
     editor()->SetSelection(1, 1);
