@@ -477,8 +477,7 @@ void TextPane::timerEvent(QTimerEvent* event) {
         } else if (lastMouse_.x() >= area.right()) {
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         }
-        cursor_ = PositionAt(lastMouse_);
-        viewport()->update();
+        DragTo(PositionAt(lastMouse_));
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -723,6 +722,7 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TextPane::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
+    wordStart_ = wordEnd_ = std::string::npos;
     if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (point - lastMouse_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClick_.stop();
@@ -745,7 +745,7 @@ void TextPane::mousePressEvent(QMouseEvent* event) {
 void TextPane::mouseMoveEvent(QMouseEvent* event) {
     if (!selectingWithMouse_ || !(event->buttons() & Qt::LeftButton)) return;
     lastMouse_ = event->position().toPoint();
-    MoveCursor(PositionAt(lastMouse_), true);
+    DragTo(PositionAt(lastMouse_));
     if (viewport()->rect().contains(lastMouse_)) {
         autoScroll_.stop();
     } else if (!autoScroll_.isActive()) {
@@ -756,8 +756,21 @@ void TextPane::mouseMoveEvent(QMouseEvent* event) {
 void TextPane::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         selectingWithMouse_ = false;
+        wordStart_ = wordEnd_ = std::string::npos;
         autoScroll_.stop();
         SetPrimarySelection();
+    }
+}
+
+void TextPane::DragTo(std::size_t position) {
+    if (wordStart_ == std::string::npos) {
+        MoveCursor(position, true);
+    } else if (position < wordStart_) {
+        anchor_ = wordEnd_;
+        MoveCursor(WordStart(position), true);
+    } else {
+        anchor_ = wordStart_;
+        MoveCursor(std::max(wordEnd_, WordEnd(position)), true);
     }
 }
 
@@ -765,8 +778,10 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     lastMouse_ = event->position().toPoint();
     const std::size_t at = PositionAt(lastMouse_);
-    anchor_ = WordStart(at);
-    MoveCursor(WordEnd(at), true);
+    wordStart_ = anchor_ = WordStart(at);
+    wordEnd_ = WordEnd(at);
+    MoveCursor(wordEnd_, true);
+    selectingWithMouse_ = true;
     tripleClick_.start(QApplication::doubleClickInterval(), this);
 }
 

@@ -130,6 +130,8 @@ class TextPane : public QAbstractScrollArea {
     std::size_t PreviousWord(std::size_t position) const;
 
     void ShowContextMenu(const QPoint& globalPosition);
+    // Selects up to `position` as the mouse drags there.
+    void DragTo(std::size_t position);
     void SetPrimarySelection() const;
 
     LineText text_;
@@ -149,6 +151,9 @@ class TextPane : public QAbstractScrollArea {
     QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
     QPoint lastMouse_;
     std::size_t dropAt_ = std::string::npos;  // where dragged text would go
+    // The word a double click selected, while a drag from it selects whole words.
+    std::size_t wordStart_ = std::string::npos;
+    std::size_t wordEnd_ = std::string::npos;
 
     std::array<std::int64_t, 256> advance_{};
     std::array<char16_t, 256> shown_{};

@@ -421,6 +421,18 @@ TEST_F(Memo, TheMouseSelects) {
     QTest::mouseMove(view, second);
     QTest::mouseRelease(view, Qt::LeftButton, {}, second);
     EXPECT_EQ(editor()->SelectedText(), "first line\nse");
+    // A double click held and dragged selects whole words.
+    const QPoint inFirst = start.center() + QPoint(3, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, inFirst);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, inFirst);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, inFirst, view->mapToGlobal(inFirst),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &twice);
+    QMouseEvent dragged(QEvent::MouseMove, second, view->mapToGlobal(second), Qt::NoButton,
+                        Qt::LeftButton, {});
+    QApplication::sendEvent(view, &dragged);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, second);
+    EXPECT_EQ(editor()->SelectedText(), "first line\nsecond");
     QTest::mouseDClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
     EXPECT_EQ(editor()->SelectedText(), "first");
     QTest::mouseClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
