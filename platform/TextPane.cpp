@@ -60,6 +60,7 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TextPane::SetBytes(std::string bytes) {
     text_.Reset(std::move(bytes));
+    preedit_.clear();
     cursor_ = anchor_ = 0;
     goalX_ = -1;
     undo_.clear();
@@ -442,6 +443,19 @@ void TextPane::paintEvent(QPaintEvent*) {
                 selected);
         }
     }
+    if (!preedit_.isEmpty()) {
+        // Over the text after the cursor, underlined, until the input method commits it.
+        const QRect at = CursorRect();
+        const QRectF box(at.x(), at.y(), painter.fontMetrics().horizontalAdvance(preedit_),
+                         lineHeight_);
+        painter.fillRect(box, colours.color(QPalette::Base));
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        painter.setFont(underlined);
+        painter.setPen(text);
+        painter.drawText(QPointF(at.x(), at.y() + ascent_), preedit_);
+        painter.setFont(font());
+    }
     if (hasFocus() && !readOnly_ && cursorShown_) {
         painter.fillRect(CursorRect(), text);
     }
@@ -490,6 +504,7 @@ void TextPane::focusInEvent(QFocusEvent* event) {
 
 void TextPane::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    preedit_.clear();
     blink_.stop();
     viewport()->update();
 }
@@ -695,7 +710,9 @@ bool TextPane::event(QEvent* event) {
 }
 
 void TextPane::inputMethodEvent(QInputMethodEvent* event) {
+    preedit_ = readOnly_ ? QString() : event->preeditString();
     if (!readOnly_ && !event->commitString().isEmpty()) Type(event->commitString());
+    viewport()->update();
     event->accept();
 }
 

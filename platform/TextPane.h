@@ -151,6 +151,7 @@ class TextPane : public QAbstractScrollArea {
     QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
     QPoint lastMouse_;
     std::size_t dropAt_ = std::string::npos;  // where dragged text would go
+    QString preedit_;  // what an input method is composing, shown at the cursor
     // The word a double click selected, while a drag from it selects whole words.
     std::size_t wordStart_ = std::string::npos;
     std::size_t wordEnd_ = std::string::npos;

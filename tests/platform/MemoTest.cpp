@@ -135,7 +135,11 @@ TEST_F(Memo, TextAnInputMethodCommitsIsTyped) {
     memo->SetText("ab");
     editor()->SetSelection(1, 1);
     textsSeen.clear();
-    QInputMethodEvent composed;  // a dead key, then e
+    QInputMethodEvent composing("^", {});  // a dead key: shown, not yet typed
+    QApplication::sendEvent(editor(), &composing);
+    EXPECT_EQ(memo->Text(), "ab");
+    EXPECT_TRUE(textsSeen.empty());
+    QInputMethodEvent composed;  // then e
     composed.setCommitString(QString::fromUtf8("\xC3\xAA"));
     QApplication::sendEvent(editor(), &composed);
     EXPECT_EQ(memo->Text(),
