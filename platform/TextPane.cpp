@@ -67,13 +67,8 @@ void TextPane::SetBytes(std::string bytes) {
     redo_.clear();
     mergeTyping_ = false;
     widths_.resize(text_.LineCount());
-    widest_ = 0;
-    for (std::size_t line = 0; line < text_.LineCount(); ++line) {
-        widths_[line] = MeasureLine(line);
-        widest_ = std::max(widest_, widths_[line]);
-    }
     widths_.shrink_to_fit();
-    UpdateScrollBars();
+    MeasureAllLines();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
@@ -88,9 +83,9 @@ void TextPane::SetReadOnly(bool readOnly) {
 
 void TextPane::Apply(std::size_t from, std::size_t to, const std::string& bytes) {
     if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent update(
-            this, static_cast<int>(std::min<std::size_t>(text_.CharacterOf(from), INT_MAX)),
-            AnsiToPaneText(text_.Bytes().substr(from, to - from)), AnsiToPaneText(bytes));
+        QAccessibleTextUpdateEvent update(this, CharacterOffset(from),
+                                          AnsiToPaneText(text_.Bytes().substr(from, to - from)),
+                                          AnsiToPaneText(bytes));
         QAccessible::updateAccessibility(&update);
     }
     const LineText::Change change = text_.Replace(from, to, bytes);
@@ -289,6 +284,19 @@ std::uint32_t TextPane::MeasureLine(std::size_t line) const {
     return static_cast<std::uint32_t>(std::min<std::int64_t>((x + 63) / 64, WidestLine));
 }
 
+void TextPane::MeasureAllLines() {
+    widest_ = 0;
+    for (std::size_t line = 0; line < text_.LineCount(); ++line) {
+        widths_[line] = MeasureLine(line);
+        widest_ = std::max(widest_, widths_[line]);
+    }
+    UpdateScrollBars();
+}
+
+int TextPane::CharacterOffset(std::size_t position) const {
+    return static_cast<int>(std::min<std::size_t>(text_.CharacterOf(position), INT_MAX));
+}
+
 double TextPane::XOf(std::size_t position) const {
     return static_cast<double>(Extent(text_.LineStart(text_.LineOf(position)), position, 0)) / 64;
 }
@@ -378,12 +386,7 @@ void TextPane::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         MeasureFont();
-        widest_ = 0;
-        for (std::size_t line = 0; line < text_.LineCount(); ++line) {
-            widths_[line] = MeasureLine(line);
-            widest_ = std::max(widest_, widths_[line]);
-        }
-        UpdateScrollBars();
+        MeasureAllLines();
     }
     viewport()->update();
 }
@@ -515,13 +518,10 @@ void TextPane::focusOutEvent(QFocusEvent* event) {
 // Assistive technology follows the cursor and the selection.
 void TextPane::TellCursor() {
     if (!QAccessible::isActive()) return;
-    const auto offset = [this](std::size_t position) {
-        return static_cast<int>(std::min<std::size_t>(text_.CharacterOf(position), INT_MAX));
-    };
-    QAccessibleTextCursorEvent moved(this, offset(cursor_));
+    QAccessibleTextCursorEvent moved(this, CharacterOffset(cursor_));
     QAccessible::updateAccessibility(&moved);
-    QAccessibleTextSelectionEvent selected(this, offset(std::min(anchor_, cursor_)),
-                                           offset(std::max(anchor_, cursor_)));
+    QAccessibleTextSelectionEvent selected(this, CharacterOffset(std::min(anchor_, cursor_)),
+                                           CharacterOffset(std::max(anchor_, cursor_)));
     QAccessible::updateAccessibility(&selected);
 }
 

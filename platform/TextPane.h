@@ -103,6 +103,9 @@ class TextPane : public QAbstractScrollArea {
 
     void MeasureFont();
     std::uint32_t MeasureLine(std::size_t line) const;
+    void MeasureAllLines();
+    // A position as assistive technology counts it: in characters, a line break being one.
+    int CharacterOffset(std::size_t position) const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
     void MoveCursor(std::size_t position, bool select, bool keepGoal = false);

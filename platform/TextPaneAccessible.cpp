@@ -48,7 +48,7 @@ std::size_t TextPaneAccessible::Position(int offset) const {
 }
 
 int TextPaneAccessible::Offset(std::size_t position) const {
-    return static_cast<int>(std::min<std::size_t>(pane_->text_.CharacterOf(position), INT_MAX));
+    return pane_->CharacterOffset(position);
 }
 
 void TextPaneAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
