@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "document/FileAccess.h"
 #include "document/Unit3.h"
+#include "rtl/FileAccess.h"
 
 // Reads the file at `path` and appends its entries to `entries` and their captions to
 // `captions` (both are expected empty). One pass, linear in the file's size. Only a regular file

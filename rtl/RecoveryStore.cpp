@@ -14,7 +14,7 @@
 #include <random>
 #include <sstream>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/FileAccess.h"
+#include "rtl/FileAccess.h"
 
 struct RecoveryRecord {
     std::string path;       // the document's file, absolute

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/FileAccess.h"
+#include "rtl/FileAccess.h"
 #include "document/ThingFile.h"
 #include "rtl/RecoveryStore.h"
 #include "tests/document/ChildProcess.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 #include "document/ThingFile.h"
 #include "rtl/RecoveryStore.h"
 #include "tests/support/TempDir.h"

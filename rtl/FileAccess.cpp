@@ -1,4 +1,4 @@
-#include "document/FileAccess.h"
+#include "rtl/FileAccess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 #include "rtl/RecoveryStore.h"
 
 namespace {
