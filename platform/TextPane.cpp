@@ -147,6 +147,21 @@ void TextPane::EnsureCursorVisible() {
     }
 }
 
+void TextPane::CentreOn(std::size_t from, std::size_t to) {
+    const std::size_t line = text_.LineOf(from);
+    const auto visible = static_cast<std::size_t>(VisibleLines());
+    verticalScrollBar()->setValue(
+        static_cast<int>(std::min<std::size_t>(line - std::min(line, (visible - 1) / 2), INT_MAX)));
+    // Sideways only when the selection is not in view already; as much of it as fits.
+    const double left = layout_.XOf(from);
+    const double right = text_.LineOf(to) == line ? layout_.XOf(to) : left;
+    const double shown = horizontalScrollBar()->value();
+    const double room = std::max(1, viewport()->width() - 2 * Margin - 1);
+    if (left >= shown && right <= shown + room) return;
+    const double target = right - left <= room ? (left + right - room) / 2 : left;
+    horizontalScrollBar()->setValue(static_cast<int>(std::clamp<double>(target, 0, INT_MAX)));
+}
+
 void TextPane::ScrollLines(int lines) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
 }
@@ -261,6 +276,13 @@ void TextPane::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 // The cursor
+
+void TextPane::ShowSelection(std::size_t from, std::size_t to) {
+    control_.PlaceSelection(from, to);
+    TellCursor();
+    CentreOn(control_.AnchorPosition(), control_.CursorPosition());
+    RestartBlink();
+}
 
 void TextPane::CursorMoved() {
     TellCursor();

@@ -41,6 +41,9 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void SetSelection(std::size_t anchor, std::size_t cursor) {
         control_.SetSelection(anchor, cursor);
     }
+    // Selects [from, to), the cursor at `to`, and scrolls the view so that the selection stands
+    // near its middle: how the program shows a found text.
+    void ShowSelection(std::size_t from, std::size_t to);
     void MoveToEnd() { SetSelection(Bytes().size(), Bytes().size()); }
     void SelectAll() { control_.SelectAll(); }
     QString SelectedText() const { return control_.SelectedText(); }
@@ -108,6 +111,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void TellCursor();
     void UpdateScrollBars();
     void EnsureCursorVisible();
+    void CentreOn(std::size_t from, std::size_t to);
     void RestartBlink();
 
     LineText text_;

@@ -77,6 +77,13 @@ void TextPaneControl::SetSelection(std::size_t anchor, std::size_t cursor) {
     MoveCursor(text_.Valid(cursor), true);
 }
 
+void TextPaneControl::PlaceSelection(std::size_t anchor, std::size_t cursor) {
+    anchor_ = text_.Valid(anchor);
+    cursor_ = text_.Valid(cursor);
+    goalX_ = -1;
+    history_.BreakTyping();
+}
+
 void TextPaneControl::MoveCursor(std::size_t position, bool select, bool keepGoal) {
     cursor_ = position;
     if (!select) anchor_ = position;

@@ -67,6 +67,8 @@ class TextPaneControl {
     std::size_t SelectionStart() const { return std::min(anchor_, cursor_); }
     std::size_t SelectionEnd() const { return std::max(anchor_, cursor_); }
     void SetSelection(std::size_t anchor, std::size_t cursor);
+    // The same for the program, telling the view nothing: the view shows it its own way.
+    void PlaceSelection(std::size_t anchor, std::size_t cursor);
     QString SelectedText() const;
     // What an input method is composing, and where dragged text would go (npos: nowhere).
     const QString& Preedit() const { return preedit_; }
