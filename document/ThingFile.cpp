@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "document/FileAccess.h"
 #include "document/ThingReader.h"
+#include "rtl/FileAccess.h"
 
 namespace {
 

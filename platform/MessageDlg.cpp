@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/PlatformTexts.h"
 #include "platform/Responder.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <map>
 
-#include "document/PlatformTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/TApplication.h"
 #include "platform/TForm.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "document/Errors.h"
 #include "document/LineFlags.h"
 #include "document/Unit3.h"
+#include "rtl/Errors.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"

@@ -10,9 +10,9 @@
 #include <map>
 
 #include "document/Editing.h"
-#include "document/Errors.h"
 #include "document/ThingFile.h"
 #include "document/ThingTypes.h"
+#include "rtl/Errors.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "document/Errors.h"
-#include "document/FileAccess.h"
+#include "rtl/Errors.h"
+#include "rtl/FileAccess.h"
 #include "tools/DisplayText.h"
 
 void ReadInputInChunks(const std::string& path,

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "document/Errors.h"
 #include "document/FindNext.h"
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
+#include "rtl/Errors.h"
 #include "tools/Check.h"
 #include "tools/DisplayText.h"
 #include "tools/Map.h"

@@ -6,12 +6,12 @@
 #include <cctype>
 #include <utility>
 
-#include "document/Errors.h"
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
 #include "platform/Abort.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDlg.h"
+#include "rtl/Errors.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/Unit2.h"
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <thread>
 
-#include "document/Errors.h"
-#include "document/FileAccess.h"
 #include "document/ThingFile.h"
+#include "rtl/Errors.h"
+#include "rtl/FileAccess.h"
 #include "tests/document/ChildProcess.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "document/FileAccess.h"
+#include "rtl/FileAccess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 
 #include <cerrno>
 #include <optional>
 
-#include "document/PlatformTexts.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 
