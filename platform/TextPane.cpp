@@ -375,6 +375,21 @@ void TextPane::EnsureCursorVisible() {
     }
 }
 
+void TextPane::CentreOn(std::size_t from, std::size_t to) {
+    const std::size_t line = text_.LineOf(from);
+    const auto visible = static_cast<std::size_t>(VisibleLines());
+    verticalScrollBar()->setValue(
+        static_cast<int>(std::min<std::size_t>(line - std::min(line, (visible - 1) / 2), INT_MAX)));
+    // Sideways only when the selection is not in view already; as much of it as fits.
+    const double left = XOf(from);
+    const double right = text_.LineOf(to) == line ? XOf(to) : left;
+    const double shown = horizontalScrollBar()->value();
+    const double room = std::max(1, viewport()->width() - 2 * Margin - 1);
+    if (left >= shown && right <= shown + room) return;
+    const double target = right - left <= room ? (left + right - room) / 2 : left;
+    horizontalScrollBar()->setValue(static_cast<int>(std::clamp<double>(target, 0, INT_MAX)));
+}
+
 void TextPane::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
@@ -528,6 +543,16 @@ void TextPane::TellCursor() {
 void TextPane::SetSelection(std::size_t anchor, std::size_t cursor) {
     anchor_ = text_.Valid(anchor);
     MoveCursor(text_.Valid(cursor), true);
+}
+
+void TextPane::ShowSelection(std::size_t from, std::size_t to) {
+    anchor_ = text_.Valid(from);
+    cursor_ = text_.Valid(to);
+    goalX_ = -1;
+    mergeTyping_ = false;
+    TellCursor();
+    CentreOn(anchor_, cursor_);
+    RestartBlink();
 }
 
 void TextPane::MoveCursor(std::size_t position, bool select, bool keepGoal) {

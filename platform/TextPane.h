@@ -35,6 +35,9 @@ class TextPane : public QAbstractScrollArea {
     std::size_t CursorPosition() const { return cursor_; }
     std::size_t AnchorPosition() const { return anchor_; }
     void SetSelection(std::size_t anchor, std::size_t cursor);
+    // Selects [from, to), the cursor at `to`, and scrolls the view so that the selection stands
+    // near its middle: how the program shows a found text.
+    void ShowSelection(std::size_t from, std::size_t to);
     void MoveToEnd() { SetSelection(Bytes().size(), Bytes().size()); }
     void SelectAll() { SetSelection(0, Bytes().size()); }
     QString SelectedText() const;
@@ -108,6 +111,7 @@ class TextPane : public QAbstractScrollArea {
     int CharacterOffset(std::size_t position) const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
+    void CentreOn(std::size_t from, std::size_t to);
     void MoveCursor(std::size_t position, bool select, bool keepGoal = false);
     void RestartBlink();
     bool HandleMove(QKeyEvent* event);

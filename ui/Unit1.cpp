@@ -309,6 +309,9 @@ void TForm1::ShowEntry(int k) {
     ListBox1->SetItemIndex(k);
 }
 
+// The hit stays selected when the find dialog closes: Ctrl+C copies it, typing replaces it.
+void TForm1::ShowFoundText(std::size_t from, std::size_t to) { Memo1->ShowSelection(from, to); }
+
 void TForm1::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, {mbOK}); }
 
 // Unlocked by the closing find dialog, the pane is as a click on the selected caption leaves it.
