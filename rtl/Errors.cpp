@@ -46,5 +46,9 @@ InOutError InOutError::fromErrno(int errnoValue) {
     return InOutError(errnoValue, PlatformText::NumberedInOutErrorText(errnoValue));
 }
 
+InOutError InOutError::WithNote(const std::string& note) const {
+    return InOutError(code_, std::string(what()) + "; " + note);
+}
+
 ListIndexError::ListIndexError(int index)
     : std::out_of_range(PlatformText::ListIndexErrorText(index)) {}

@@ -509,7 +509,8 @@ int RunMap(const std::string& in, const std::string& out, const std::optional<st
     bool sectionFound = false;
     std::vector<MapThing> things = CollectThings(entries, captions, section, sectionFound);
     if (!sectionFound) {
-        std::fprintf(err, "tngtool: %s: no section named \"%s\"\n", in.c_str(), section->c_str());
+        std::fprintf(err, "tngtool: %s: no section named \"%s\"\n",
+                     ShownName(InputName(in)).c_str(), ShownName(*section).c_str());
         return 1;
     }
     std::string heading = "Things of " + (in == "-" ? std::string("standard input") : in);

@@ -30,5 +30,6 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 std::string OutputName(const std::string& path) { return path == "-" ? "standard output" : path; }
 
 void ReportFileError(std::FILE* err, const std::string& name, const InOutError& error) {
-    std::fprintf(err, "tngtool: %s: %s\n", name.c_str(), DisplayText(error.what()).c_str());
+    std::fprintf(err, "tngtool: %s: %s\n", ShownName(name).c_str(),
+                 DisplayText(error.what()).c_str());
 }
