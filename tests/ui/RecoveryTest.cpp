@@ -13,17 +13,10 @@
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
 #include "rtl/RecoveryStore.h"
+#include "tests/document/ChildProcess.h"
 #include "tests/ui/MainWindowFixture.h"
 
 namespace {
-
-pid_t endedProcess() {
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 class Recovery : public MainWindow {
   protected:
@@ -199,7 +192,7 @@ TEST_F(Recovery, OpeningAFileWhoseWorkAnEndedProcessLeftOffersIt) {
     for (TMsgDlgBtn answer : {mbNo, mbYes}) {
         file = Fixture("north.tng");
         const std::string onDisk = ReadFile(file);
-        LeaveCopy(endedProcess());
+        LeaveCopy(EndedProcess());
         responder.AnswerMessage(answer);
 
         Open(file);
@@ -232,7 +225,7 @@ TEST_F(Recovery, OpeningAFileWhoseWorkAnEndedProcessLeftOffersIt) {
 
 TEST_F(Recovery, AStartWithoutAFileOffersTheNewestWorkLeftBehind) {
     file = Fixture("north.tng");
-    LeaveCopy(endedProcess());
+    LeaveCopy(EndedProcess());
     responder.AnswerMessage(mbYes);
 
     form1->RestoreLeftWork();
