@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "document/Errors.h"
 #include "document/Unit3.h"
+#include "rtl/Errors.h"
 
 std::string EntryCaption(std::string_view markerLine) {
     std::string_view head = textBeforeNul(markerLine);
