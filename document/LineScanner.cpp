@@ -70,6 +70,7 @@ void AppendWithoutCr(std::string& out, std::string_view bytes) {
     // A long line grows fourfold: fewer copies of it, and fewer fresh pages touched.
     if (out.size() + bytes.size() > out.capacity() && out.capacity() >= ScratchKeepLimit)
         out.reserve(std::max(out.capacity() * 4, out.size() + bytes.size()));
+    if (bytes.empty()) return;
     if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr) {
         out.append(bytes);
         return;
@@ -179,7 +180,7 @@ std::size_t LineScanner::next() {
 
 // The first LF of the piece completes the pending line.
 void LineScanner::continuePending() {
-    const void* lf = std::memchr(piece_.data(), '\n', piece_.size());
+    const void* lf = piece_.empty() ? nullptr : std::memchr(piece_.data(), '\n', piece_.size());
     if (lf == nullptr) {
         appendPending(piece_, false);
         pieceDone_ = true;

@@ -80,7 +80,11 @@ void ThingReader::openEntry(const ScannedLine& scanned, std::string caption) {
         entryText_.swap(*scanned.buffer);  // a long line is not copied again
     }
     inEntry_ = true;
-    captions.push_back(std::move(caption));
+    if (handler_) {
+        caption_ = std::move(caption);
+    } else {
+        captions.push_back(std::move(caption));
+    }
 }
 
 void ThingReader::appendLine(const ScannedLine& scanned) {
@@ -111,6 +115,9 @@ void ThingReader::closeEntry() {
     inEntry_ = false;
     if (!gatherTexts_) {
         run_ = {};
+    } else if (handler_) {
+        if (!entryText_.empty()) flushRun();
+        handler_(entryText_.empty() ? run_ : std::string_view(entryText_), caption_);
     } else if (entryText_.empty()) {
         entries.emplace_back(run_);
     } else {

@@ -1,6 +1,7 @@
 // Splitting a thing file's lines into entries and captions.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,11 @@ class ThingReader {
   public:
     // A reader that only lists the captions skips gathering the entry texts.
     explicit ThingReader(bool gatherTexts = true) : gatherTexts_(gatherTexts) {}
+
+    // Each entry and its caption, handed over as soon as the entry is complete (the text only
+    // for the call), instead of being kept in the lists: memory stays that of one entry.
+    using EntryHandler = std::function<void(std::string_view text, const std::string& caption)>;
+    explicit ThingReader(EntryHandler handler) : handler_(std::move(handler)) {}
 
     // The size of all the data, when known beforehand: after the first piece the lists get room
     // for as many entries as the data is likely to hold, instead of growing step by step.
@@ -40,6 +46,8 @@ class ThingReader {
     std::string_view run_;
     std::size_t expectedBytes_ = 0;
     std::size_t bytesFed_ = 0;
-    bool gatherTexts_;
+    EntryHandler handler_;
+    std::string caption_;  // of the entry being gathered, when it goes to handler_
+    bool gatherTexts_ = true;
     bool inEntry_ = false;
 };
