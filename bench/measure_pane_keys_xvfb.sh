@@ -28,6 +28,7 @@ c++ -std=c++20 -O2 -o "$scratch/time_pane_keys" "$here/time_pane_keys.cpp" -lX11
     >"$scratch/1kb-entry.tng"
 head -c 1024 "$data/50mb-line.tng" >"$scratch/1kb-line.tng"
 
+export XDG_STATE_HOME=$scratch/state  # recovery copies of the killed windows go with it
 export DISPLAY=:$((70 + RANDOM % 100))
 Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
 server=$!

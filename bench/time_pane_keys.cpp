@@ -1,8 +1,9 @@
 // time_pane_keys PID X Y WIDTH HEIGHT KEYS: presses the key "a" KEYS times, 300 ms apart, through
 // the X server's test extension, and prints for each press the milliseconds until the rectangle
-// of the screen first changes, and the CPU time process PID's main thread spent in those 300 ms
-// (from /proc/PID/schedstat, in nanoseconds). The first press is printed apart, then the medians
-// of the others.
+// of the screen first changes, and the CPU time process PID's main thread spent until then and
+// in all the 300 ms (from /proc/PID/schedstat), which takes in what the program does after a
+// change, such as its recovery copy. The first press is printed apart, then the medians of the
+// others.
 // time_pane_keys PID idle SECONDS: the CPU time of PID's main thread over SECONDS, per second.
 //
 // The key comes 300 ms after the one before, so that a blinking cursor, which every key restarts,
@@ -49,9 +50,9 @@ std::vector<char> readArea(Display* display, int x, int y, unsigned width, unsig
         std::fprintf(stderr, "time_pane_keys: the screen could not be read\n");
         std::exit(1);
     }
-    std::vector<char> pixels(image->data, image->data + static_cast<std::size_t>(
-                                                            image->bytes_per_line) *
-                                                            static_cast<std::size_t>(image->height));
+    std::vector<char> pixels(image->data,
+                             image->data + static_cast<std::size_t>(image->bytes_per_line) *
+                                               static_cast<std::size_t>(image->height));
     XDestroyImage(image);
     return pixels;
 }
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     }
     const unsigned keycode = XKeysymToKeycode(display, XK_a);
     std::vector<double> latencies;
+    std::vector<double> cpuToScreen;
     std::vector<double> cpu;
     for (int key = 0; key < keys; ++key) {
         const std::vector<char> shown = readArea(display, x, y, width, height);
@@ -101,23 +103,30 @@ int main(int argc, char** argv) {
         XTestFakeKeyEvent(display, keycode, False, 0);
         XFlush(display);
         double latency = -1;
+        double toScreen = -1;
         while (Clock::now() - start < std::chrono::seconds(2)) {
             if (readArea(display, x, y, width, height) != shown) {
                 latency = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                toScreen = static_cast<double>(cpuNanoseconds(pid) - cpuBefore) / 1e6;
                 break;
             }
         }
         std::this_thread::sleep_until(start + std::chrono::milliseconds(300));
         const double used = static_cast<double>(cpuNanoseconds(pid) - cpuBefore) / 1e6;
         if (key == 0) {
-            std::printf("first key: %.2f ms to the screen, %.2f ms CPU\n", latency, used);
+            std::printf(
+                "first key: %.2f ms to the screen, CPU %.2f ms until then, %.2f ms in all\n",
+                latency, toScreen, used);
         } else {
             latencies.push_back(latency);
+            cpuToScreen.push_back(toScreen);
             cpu.push_back(used);
         }
     }
-    std::printf("later keys (median of %zu): %.2f ms to the screen, %.2f ms CPU\n",
-                latencies.size(), median(latencies), median(cpu));
+    std::printf(
+        "later keys (median of %zu): %.2f ms to the screen, CPU %.2f ms until then, %.2f ms in "
+        "all\n",
+        latencies.size(), median(latencies), median(cpuToScreen), median(cpu));
     XCloseDisplay(display);
     return 0;
 }

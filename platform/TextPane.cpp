@@ -82,8 +82,14 @@ void TextPane::Replaced(const LineText::Change& change) {
     UpdateScrollBars();
 }
 
+// The edit shows at once, before the program's handler stores it: what the handler takes
+// does not delay the key on screen.
 void TextPane::Edited() {
-    viewport()->update();
+    if (isVisible()) {
+        viewport()->repaint();
+    } else {
+        viewport()->update();
+    }
     if (OnEdited) OnEdited();
 }
 

@@ -86,8 +86,7 @@ void LineText::StepTo(std::size_t line) {
     stepLine_ = line;
 }
 
-// The byte after each CR LF whose LF lies in [after, upTo). `after` must not follow a CR that
-// belongs with it.
+// The byte after each CR LF whose LF lies in [after, upTo).
 void LineText::FindStarts(std::size_t after, std::size_t upTo,
                           std::vector<std::size_t>& found) const {
     if (after >= upTo) return;
@@ -179,8 +178,9 @@ LineText::Change LineText::Replace(std::size_t from, std::size_t to, std::string
     StepTo(first + removed);
     step_ += bytes.size() - (to - from);
     std::vector<std::size_t> found;
-    FindStarts(std::max<std::size_t>(LineStart(first), 1),
-               std::min(Size(), from + bytes.size() + 1), found);
+    // No line starts between the first line's start and `from`: the LF before `from` is the
+    // first that can end a line again.
+    FindStarts(from == 0 ? 0 : from - 1, std::min(Size(), from + bytes.size() + 1), found);
     const auto at = starts_.begin() + static_cast<std::ptrdiff_t>(first) + 1;
     const std::size_t kept = std::min(removed, found.size());
     std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), at);
