@@ -34,7 +34,7 @@ void TextPaneControl::Apply(std::size_t from, std::size_t to, const std::string&
 
 void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing) {
     if (readOnly_ || (from == to && bytes.empty())) return;
-    history_.Record(from, text_.Bytes().substr(from, to - from), bytes, anchor_, cursor_, typing);
+    history_.Record(from, text_.Copy(from, to), bytes, anchor_, cursor_, typing);
     Apply(from, to, bytes);
     cursor_ = anchor_ = text_.Valid(from + bytes.size());
     goalX_ = -1;
@@ -94,8 +94,7 @@ void TextPaneControl::MoveCursor(std::size_t position, bool select, bool keepGoa
 }
 
 QString TextPaneControl::SelectedText() const {
-    return AnsiToPaneText(
-        text_.Bytes().substr(SelectionStart(), SelectionEnd() - SelectionStart()));
+    return AnsiToPaneText(text_.Copy(SelectionStart(), SelectionEnd()));
 }
 
 // ---------------------------------------------------------------------------------------------
