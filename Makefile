@@ -3,7 +3,10 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Parallel jobs for building and testing: JOBS=N when given, else the N of `make -jN`, else one
+# per core. CMake and ctest get the number; make's job server is not handed on to them.
+JOBS ?=
+jobs = $(or $(JOBS),$$(for flag in $$MAKEFLAGS; do case $$flag in (-j[0-9]*) expr "$$flag" : '-j\(.*\)'; exit;; esac; done; nproc))
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build test run bench install package clean
@@ -19,21 +22,23 @@ $(BUILD_DIR)/CMakeCache.txt:
 configure: deps $(BUILD_DIR)/CMakeCache.txt
 
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	MAKEFLAGS= cmake --build $(BUILD_DIR) -j $(jobs)
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(jobs)
 
 run: build
 	@bash scripts/run-editor.sh $(BUILD_DIR)/bin/quillmere
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	MAKEFLAGS= cmake --build $(BENCH_DIR) -j $(jobs)
 	bash bench/measure.sh $(BENCH_DIR)
 
+# Under DESTDIR (staging for a package) the caches are the package's business.
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if [ -z "$$DESTDIR" ]; then bash scripts/post-install.sh $(PREFIX); fi
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB

@@ -16,6 +16,7 @@ const std::string AbsentText = "quillmere bench: absent";
 class CountingFindView : public FindView {
   public:
     void ShowEntry(int) override { ++shown; }
+    void ShowFoundText(std::size_t, std::size_t) override {}
     void ShowInformation(const std::string&) override { ++informed; }
     void SetPaneReadOnly(bool) override {}
     void ShowFindDialog() override {}

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 
 void CaptionList::appendMany(std::vector<std::string>&& captions) {
     for (const std::string& caption : captions) append(caption);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 
 namespace {
 

@@ -45,21 +45,31 @@ void recordHit(SearchState& state, int idx) {
     }
 }
 
+// Shows entry k with the search text's first occurrence in it selected; an entry that no longer
+// holds the text (the wrap's first hit, changed meanwhile) is shown with nothing selected.
+void showHit(FindView& view, const TextMatcher& matcher, int k, std::size_t at) {
+    view.ShowEntry(k);
+    if (at != std::string_view::npos) view.ShowFoundText(at, at + matcher.size());
+}
+
 // A miss on the last caption: the end-of-list message, or the wrap to the first hit.
-FindOutcome endOfList(const CaptionList& captions, SearchState& state, FindView& view,
-                      const std::string& text) {
+FindOutcome endOfList(const EntryList& entries, const CaptionList& captions, SearchState& state,
+                      FindView& view, TextMatcher& matcher, const std::string& text) {
     state.SearchPos = 0;
     if (state.HitCount == 0) {
         view.ShowInformation(NotFoundText(text));
         return FindOutcome::NotFound;
     }
-    if (state.FirstHitIndex < 0 || state.FirstHitIndex >= captions.count()) {
+    const int first = state.FirstHitIndex;
+    if (first < 0 || first >= captions.count()) {
         // The first hit was deleted meanwhile: show nothing and start afresh next time.
         resetSearch(state);
         return FindOutcome::Nothing;
     }
-    view.ShowEntry(state.FirstHitIndex);
-    state.SearchPos = state.FirstHitIndex + 1;
+    const auto k = static_cast<std::size_t>(first);
+    showHit(view, matcher, first,
+            k < entries.size() ? matcher.find(entries[k]) : std::string_view::npos);
+    state.SearchPos = first + 1;
     return FindOutcome::Wrapped;
 }
 
@@ -73,18 +83,20 @@ TextMatcher::TextMatcher(std::string_view text) {
 
 // The entry is folded a block at a time, each block overlapping the next by the text's length
 // less one, so the work stays linear and the memory small whatever the entry's size.
-bool TextMatcher::matches(std::string_view entry) {
-    if (foldedText_.empty()) return false;
+std::size_t TextMatcher::find(std::string_view entry) {
+    if (foldedText_.empty()) return std::string_view::npos;
     std::string_view head = textBeforeNul(entry);
     const std::size_t overlap = foldedText_.size() - 1;
     for (std::size_t start = 0; start + overlap < head.size(); start += FoldBlockSize) {
         std::string_view block = head.substr(start, FoldBlockSize + overlap);
         foldBytes(block.data(), foldedBlock_.data(), block.size());
-        if (::memmem(foldedBlock_.data(), block.size(), foldedText_.data(), foldedText_.size()) !=
-            nullptr)
-            return true;
+        const void* found =
+            ::memmem(foldedBlock_.data(), block.size(), foldedText_.data(), foldedText_.size());
+        if (found != nullptr)
+            return start +
+                   static_cast<std::size_t>(static_cast<const char*>(found) - foldedBlock_.data());
     }
-    return false;
+    return std::string_view::npos;
 }
 
 bool EntryMatches(std::string_view entry, std::string_view text) {
@@ -119,15 +131,15 @@ FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, Sear
     TextMatcher matcher(text);
     int count = std::min(captions.count(), static_cast<int>(entries.size()));
     for (int idx = state.SearchPos; idx < count; ++idx) {
-        bool hit = matcher.matches(entries[static_cast<std::size_t>(idx)]);
-        bool last = idx == count - 1;
-        if (hit) {
-            view.ShowEntry(idx);
+        const std::size_t at = matcher.find(entries[static_cast<std::size_t>(idx)]);
+        const bool last = idx == count - 1;
+        if (at != std::string_view::npos) {
+            showHit(view, matcher, idx, at);
             state.SearchPos = last ? 0 : state.SearchPos + 1;
             recordHit(state, idx);
             return FindOutcome::Hit;
         }
-        if (last) return endOfList(captions, state, view, text);
+        if (last) return endOfList(entries, captions, state, view, matcher, text);
         state.SearchPos += 1;
     }
     return FindOutcome::Nothing;

@@ -22,6 +22,8 @@ class FindView {
     virtual ~FindView() = default;
     // Sets the content pane to entry k, then selects caption k (no click, no new snapshot).
     virtual void ShowEntry(int k) = 0;
+    // After ShowEntry: selects bytes [from, to) of the shown text and scrolls them into view.
+    virtual void ShowFoundText(std::size_t from, std::size_t to) = 0;
     // The information box at the end of the list.
     virtual void ShowInformation(const std::string& text) = 0;
     virtual void SetPaneReadOnly(bool readOnly) = 0;
@@ -43,7 +45,11 @@ FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, Sear
 class TextMatcher {
   public:
     explicit TextMatcher(std::string_view text);
-    bool matches(std::string_view entry);
+    bool matches(std::string_view entry) { return find(entry) != std::string_view::npos; }
+    // Where the text first occurs in `entry`, or npos.
+    std::size_t find(std::string_view entry);
+    // The length of the text as it is matched: up to its first NUL.
+    std::size_t size() const { return foldedText_.size(); }
 
   private:
     std::string foldedText_;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "document/FileAccess.h"
 #include "document/ThingReader.h"
+#include "rtl/FileAccess.h"
 
 namespace {
 
@@ -100,18 +100,28 @@ void LoadThingCaptionsStream(int fd, CaptionList& captions) {
 }
 
 std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions) {
+    std::string bytes;
+    ThingFileBytesInto(entries, captions, bytes);
+    return bytes;
+}
+
+void ThingFileBytesInto(const EntryList& entries, const CaptionList& captions, std::string& bytes) {
     StringSink sink;
+    sink.text = std::move(bytes);
+    sink.text.clear();
     SizeSink size;
     writeThingFile(entries, captions, size);
     sink.text.reserve(size.bytes);  // one allocation instead of a doubling string
     writeThingFile(entries, captions, sink);
-    return std::move(sink.text);
+    bytes = std::move(sink.text);
 }
 
-void SaveThingFile(const std::string& path, const EntryList& entries, const CaptionList& captions) {
+FileIdentity SaveThingFile(const std::string& path, const EntryList& entries,
+                           const CaptionList& captions) {
     SizeSink size;
     writeThingFile(entries, captions, size);
-    WriteFile(path, size.bytes, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
+    return WriteFile(path, size.bytes,
+                     [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }
 
 void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captions) {

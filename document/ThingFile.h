@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/Unit3.h"
+#include "rtl/FileAccess.h"
 
 // Reads the file at `path` and appends its entries to `entries` and their captions to
 // `captions` (both are expected empty). One pass, linear in the file's size. Only a regular file
@@ -25,11 +26,15 @@ void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& cap
 // `captions.count()` followed by an empty line, all with CR LF. The file keeps what it was
 // (permissions, owner, ACL, links) and is replaced atomically where a rename can keep that, or
 // written in place after reserving its size (see WriteFile). What is not a regular file and a
-// file without any write bit are refused. Throws InOutError.
-void SaveThingFile(const std::string& path, const EntryList& entries, const CaptionList& captions);
+// file without any write bit are refused. Returns the identity of the file as written.
+// Throws InOutError.
+FileIdentity SaveThingFile(const std::string& path, const EntryList& entries,
+                           const CaptionList& captions);
 
 // The same bytes to a descriptor that is already open (standard output), as it is.
 void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captions);
 
 // The bytes SaveThingFile writes.
 std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions);
+// The same into `bytes`, whose room is used again.
+void ThingFileBytesInto(const EntryList& entries, const CaptionList& captions, std::string& bytes);

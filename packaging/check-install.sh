@@ -33,7 +33,7 @@ copyright=$root/share/doc/quillmere/copyright
 for program in quillmere tngtool; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is not installed as an executable"
 done
-for file in "$desktop" "$icon" "$metainfo" "$mime" "$copyright" \
+for file in "$desktop" "$icon" "$metainfo" "$mime" "$copyright" "${copyright%/*}/changelog.Debian.gz" \
   "$root/share/man/man1/tngtool.1.gz" "$root/share/man/man1/quillmere.1.gz"; do
   [ -s "$file" ] || fail "${file#"$destdir"} is missing or empty"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the thing file type against the shared MIME database's rules and as file managers see
 # it: valid against shared-mime-info's DTD, built into a scratch database, given to the right
-# files by GIO and by Qt, and opened with Quillmere by default.
+# files by GIO, by Qt and by Perl's File::MimeInfo (`mimetype`, which xdg-mime asks outside the
+# big desktops), and opened with Quillmere by default.
 # Usage: check-mime.sh MIME_XML DESKTOP_ENTRY QT_LOOKUP
 set -euo pipefail
 
@@ -45,21 +46,25 @@ cp "$files/north.tng" "$files/north.txt"
 printf 'Some other format using the same extension\n' >"$files/other.tng"
 printf 'Version 1;\r\n' >"$files/old.tng"
 printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$files/image.tng"
-# File name and the type it must get by GIO and by Qt ("!" before a type: any type but that).
+# File name, the type it must get by GIO and by Qt, and by mimetype ("!" before a type: any type
+# but that). mimetype looks at the content before the name, so a file starting with the version
+# line is a thing file there whatever its name.
 expected=(
-  north.tng "$type"
-  NORTH.TNG "$type"
-  north.txt text/plain
-  other.tng text/plain
-  old.tng text/plain
-  image.tng "!$type"
+  north.tng "$type" "$type"
+  NORTH.TNG "$type" "$type"
+  north.txt text/plain "$type"
+  other.tng text/plain text/plain
+  old.tng text/plain text/plain
+  image.tng "!$type" "!$type"
 )
-for ((i = 0; i < ${#expected[@]}; i += 2)); do
+for ((i = 0; i < ${#expected[@]}; i += 3)); do
   name=${expected[i]}
-  want=${expected[i + 1]}
   gio_type=$(gio info -a standard::content-type "$files/$name" |
     sed -n 's/^ *standard::content-type: //p')
-  for got in "GIO:$gio_type" "Qt:$("$qt_lookup" "$files/$name")"; do
+  perl_type=$(mimetype --brief "$files/$name")
+  for got in "GIO:$gio_type" "Qt:$("$qt_lookup" "$files/$name")" "mimetype:$perl_type"; do
+    want=${expected[i + 1]}
+    [ "${got%%:*}" = mimetype ] && want=${expected[i + 2]}
     if [ "${want:0:1}" = '!' ]; then
       [ "${got#*:}" != "${want:1}" ] || fail "${got%%:*} gives $name the type ${want:1}"
     else

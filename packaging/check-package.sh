@@ -41,12 +41,26 @@ for runtime in libqt6widgets6 libstdc++6 libc6 qt6-translations-l10n; do
   grep -qxF "$runtime" <<<"$depended_names" || fail "Depends lacks $runtime: $depends"
 done
 
+# Without these a bare window manager's file manager, gio open and xdg-open find no program for
+# a thing file.
+recommends=$(dpkg-deb -f "$package" Recommends)
+for helper in desktop-file-utils shared-mime-info; do
+  tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/[ (].*//' | grep -qxF "$helper" ||
+    fail "Recommends lacks $helper: $recommends"
+done
+# The description names tngtool's commands that find and show things.
+description=$(dpkg-deb -f "$package" Description)
+for command in check map; do
+  grep -qw "$command" <<<"$description" || fail "the description does not mention $command"
+done
+
 # Files only: directories come and go with what is inside them.
 actual=$(awk '!/\/$/ { sub(/^\.\//, "", $NF); print $NF }' <<<"$listing" | sort)
 expected=$(sort <<'EOF'
 usr/bin/quillmere
 usr/bin/tngtool
 usr/share/applications/quillmere.desktop
+usr/share/doc/quillmere/changelog.Debian.gz
 usr/share/doc/quillmere/copyright
 usr/share/icons/hicolor/scalable/apps/quillmere.svg
 usr/share/man/man1/quillmere.1.gz

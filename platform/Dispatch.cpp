@@ -4,9 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "document/PlatformTexts.h"
 #include "platform/Abort.h"
 #include "platform/TApplication.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/PlatformTexts.h"
 #include "platform/Responder.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 
@@ -29,12 +29,17 @@ TMsgDlgBtn firstOf(const TMsgDlgButtons& buttons, std::initializer_list<TMsgDlgB
 }  // namespace
 
 int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons) {
+    return MessageDlg(text, type, buttons, firstOf(buttons, {mbOK, mbYes}));
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
+               TMsgDlgBtn defaultButton) {
     MessageQuestion question;
     question.text = text;
     question.caption = Kinds[type].caption;
     question.icon = Kinds[type].icon;
     question.buttons = buttons;
-    question.defaultButton = firstOf(buttons, {mbOK, mbYes});
+    question.defaultButton = defaultButton;
     question.escapeButton = firstOf(buttons, {mbCancel, mbNo, mbOK});
     return Results[CurrentResponder().AskMessage(question)];
 }

@@ -9,3 +9,6 @@
 // given buttons, and returns the answer. Esc and the close button answer Cancel when the box
 // has it, otherwise No, otherwise OK.
 int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons);
+// The same with `defaultButton` as the one Enter presses (otherwise OK, then Yes).
+int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
+               TMsgDlgBtn defaultButton);

@@ -7,10 +7,11 @@
 #include <QPushButton>
 #include <map>
 
-#include "document/PlatformTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/TApplication.h"
+#include "platform/TFileDialogList.h"
 #include "platform/TForm.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question
     dialog.setNameFilters(QtNameFilters(question.filter));
     dialog.setDefaultSuffix(AnsiToQString(question.defaultExt));
     dialog.setSizeGripEnabled(true);
+    dialog.setProxyModel(new FileDialogList(&dialog));
     if (!question.initialPath.empty()) {
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(question.initialPath)));
     }

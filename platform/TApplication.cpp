@@ -13,6 +13,13 @@ TApplication* Application = nullptr;
 TApplication::TApplication(int& argc, char** argv)
     : qtApplication_(std::make_unique<QApplication>(argc, argv)) {
     Application = this;
+    QObject::connect(qtApplication_.get(), &QGuiApplication::applicationStateChanged,
+                     qtApplication_.get(), [this](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive) return;
+                         Dispatch([this] {
+                             if (OnActivate) OnActivate(this);
+                         });
+                     });
 }
 
 TApplication::~TApplication() {

@@ -46,6 +46,10 @@ class TApplication : public TObject {
     void AddTerminateHook(const TObject* owner, std::function<void()> closer);
     void RemoveTerminateHook(const TObject* owner);
 
+    // Runs each time the program becomes the active one again: one of its windows takes the
+    // focus after another program's window had it.
+    TNotifyEvent OnActivate;
+
     // The error box: a stop box captioned with the title, one OK button, the error's text.
     void ShowException(const std::exception& error);
 

@@ -1,7 +1,7 @@
 #include "platform/TComboBox.h"
 
-#include "document/Errors.h"
 #include "platform/AnsiText.h"
+#include "rtl/Errors.h"
 
 TComboBox::TComboBox(TControl* parent) : TControl(parent, new QComboBox()) {
     box_ = static_cast<QComboBox*>(Widget());

@@ -1,7 +1,6 @@
 // A component belongs to an owner, which destroys it; a form owns everything placed on it.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "platform/TObject.h"
@@ -9,6 +8,8 @@
 class TComponent : public TObject {
   public:
     explicit TComponent(TComponent* owner);
+    // Leaves the owner as well, so that a component destroyed first, or one whose derived
+    // constructor threw, is not destroyed a second time with its owner.
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
@@ -18,5 +19,8 @@ class TComponent : public TObject {
     void DestroyComponents();
 
   private:
-    std::vector<std::unique_ptr<TComponent>> components_;
+    void RemoveComponent(TComponent* component);
+
+    TComponent* owner_;
+    std::vector<TComponent*> components_;  // owned
 };

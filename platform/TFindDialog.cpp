@@ -3,11 +3,11 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "document/PlatformTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
 #include "platform/TApplication.h"
 #include "platform/TControl.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "document/Errors.h"
 #include "platform/AnsiText.h"
 #include "platform/CaptionModel.h"
 #include "platform/Dispatch.h"
 #include "platform/TPopupMenu.h"
+#include "rtl/Errors.h"
 
 // The list's view: the user's input goes to the list box, which decides what it selects, so
 // Qt's own selection behaviour (drag-selecting, its type-ahead, selecting on right-click) is

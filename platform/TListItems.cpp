@@ -1,8 +1,8 @@
 #include "platform/TListItems.h"
 
-#include "document/Errors.h"
 #include "platform/CaptionModel.h"
 #include "platform/TListBox.h"
+#include "rtl/Errors.h"
 
 int TListItems::Count() const { return model_.rowCount(); }
 

@@ -23,6 +23,9 @@ class TMemo : public TControl {
     bool ReadOnly() const { return pane_->IsReadOnly(); }
     void SetReadOnly(bool readOnly) { pane_->SetReadOnly(readOnly); }
 
+    // Selects bytes [from, to) and scrolls them to the middle of the pane.
+    void ShowSelection(std::size_t from, std::size_t to) { pane_->ShowSelection(from, to); }
+
     TextPane* Editor() const { return pane_; }
 
     TNotifyEvent OnChange;

@@ -44,7 +44,7 @@ QString TextPaneAccessible::text(QAccessible::Text kind) const {
 }
 
 std::size_t TextPaneAccessible::Position(int offset) const {
-    return pane_->text_.PositionOfCharacter(static_cast<std::size_t>(std::max(0, offset)));
+    return pane_->Text().PositionOfCharacter(static_cast<std::size_t>(std::max(0, offset)));
 }
 
 int TextPaneAccessible::Offset(std::size_t position) const {
@@ -97,7 +97,7 @@ QString TextPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
         boundaryType != QAccessible::ParagraphBoundary) {
         return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     }
-    const LineText& text = pane_->text_;
+    const LineText& text = pane_->Text();
     const std::size_t line = text.LineOf(Position(offset));
     *startOffset = Offset(text.LineStart(line));
     // With its line break, if it has one.
@@ -110,10 +110,14 @@ int TextPaneAccessible::characterCount() const { return Offset(pane_->Bytes().si
 
 QRect TextPaneAccessible::characterRect(int offset) const {
     const std::size_t position = Position(offset);
+    const LineText& text = pane_->Text();
     QRect box = pane_->CaretRect(position);
-    if (position < pane_->Bytes().size()) {
-        const auto byte = static_cast<unsigned char>(pane_->Bytes()[position]);
-        box.setWidth(std::max<int>(1, static_cast<int>(pane_->Advance(byte, 0) / 64)));
+    if (position < text.LineEnd(text.LineOf(position))) {
+        // To where the next character is drawn: a tab reaches its stop.
+        box.setWidth(std::max(1, pane_->CaretRect(position + 1).x() - box.x()));
+    } else if (position < text.Size()) {
+        const auto byte = static_cast<unsigned char>(text.At(position));
+        box.setWidth(std::max<int>(1, static_cast<int>(pane_->Layout().Advance(byte, 0) / 64)));
     }
     return QRect(pane_->viewport()->mapToGlobal(box.topLeft()), box.size());
 }
@@ -125,7 +129,7 @@ int TextPaneAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void TextPaneAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
-    const std::size_t line = pane_->text_.LineOf(Position(startIndex));
+    const std::size_t line = pane_->Text().LineOf(Position(startIndex));
     QScrollBar* vertical = pane_->verticalScrollBar();
     if (line < pane_->FirstVisibleLine() ||
         line >= pane_->FirstVisibleLine() + static_cast<std::size_t>(pane_->VisibleLines())) {

@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, only those missing.
+# Usage: install-deps.sh [fuzz] [lint]
+#   fuzz  also clang and its fuzzer runtime, for the fuzz build (-DQUILLMERE_FUZZ=ON)
+#   lint  also lintian, so that the package test runs it instead of being skipped
+# As root it installs with apt-get; otherwise through sudo when the user may use it. Where
+# neither works it names the missing packages, prints the command that installs them, and
+# exits with 1 before anything is built.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev time acl
-  clang libclang-rt-14-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file groff-base libxml2-utils
-  shared-mime-info libglib2.0-bin
+  shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 )
+for group in "$@"; do
+  case $group in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    lint) packages+=(lintian) ;;
+    *)
+      echo "usage: $0 [fuzz] [lint]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,9 +40,29 @@ fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+  # sudo -n answers at once: 0, or "a password is required" for a user it will ask; any other
+  # answer (no sudo, not in the sudoers file) means it cannot help.
+  sudo_answer=$(sudo -n -v 2>&1) && sudo_ok=1 || sudo_ok=0
+  if [ "$sudo_ok" -eq 0 ] && ! grep -q 'password is required' <<<"$sudo_answer"; then
+    if ! command -v sudo >/dev/null; then
+      reason="sudo is not installed"
+    else
+      reason="sudo does not let $(id -un) install packages"
+    fi
+    {
+      echo "Missing Debian packages: ${missing[*]}"
+      echo "They must be installed as root, and $reason. Run, with the root password:"
+      echo
+      echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'"
+      echo
+      echo "then run make again."
+    } >&2
+    exit 1
+  fi
   as_root=(sudo)
 fi
 
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"

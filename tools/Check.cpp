@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "document/Errors.h"
 #include "document/LineFlags.h"
 #include "document/Unit3.h"
+#include "rtl/Errors.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
@@ -324,16 +324,19 @@ void ThingChecker::uidLine(std::string_view uid) {
     if (uid.empty()) return;
     const UidRegistry::Place* earlier = uids_.claim(uid, {file_, lineNumber_});
     if (earlier == nullptr) return;
-    std::string where = earlier->file == file_
-                            ? atLine(earlier->line)
-                            : fileNames_[static_cast<std::size_t>(earlier->file)] + ":" +
-                                  std::to_string(earlier->line);
-    report(lineNumber_, false,
-           "UID " + std::string(uid) + " is also the UID of the thing at " + where);
+    std::string text = "UID " + std::string(uid) + " is also the UID of the thing at ";
+    if (earlier->file == file_) {
+        report(lineNumber_, false, text + atLine(earlier->line));
+    } else {
+        report(lineNumber_, false, text,
+               fileNames_[static_cast<std::size_t>(earlier->file)] + ":" +
+                   std::to_string(earlier->line));
+    }
 }
 
-void ThingChecker::report(std::uint64_t line, bool error, std::string text) {
-    sink_.report(Finding{line, error, std::move(text)});
+void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
+                          std::string_view shownPlace) {
+    sink_.report(Finding{line, error, DisplayText(text).append(shownPlace)});
 }
 
 std::string_view ThingChecker::groupName(const Group& group) const {
@@ -347,8 +350,7 @@ class PrintingSink : public FindingSink {
     explicit PrintingSink(std::FILE* out) : out_(out) {}
     void report(const Finding& finding) override {
         std::string line = *path + ":" + std::to_string(finding.line) +
-                           (finding.error ? ": error: " : ": warning: ") +
-                           DisplayText(finding.text) + "\n";
+                           (finding.error ? ": error: " : ": warning: ") + finding.text + "\n";
         if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
             failed = true;
             throw InOutError::fromErrno(errno);
@@ -378,9 +380,11 @@ bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::
                 std::FILE* err) {
     UidRegistry uids;
     bool readable = true;
+    std::vector<std::string> names;
+    for (const std::string& path : paths) names.push_back(ShownName(path));
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        sink.path = &paths[i];
-        ThingChecker checker(static_cast<int>(i), paths, uids, sink);
+        sink.path = &names[i];
+        ThingChecker checker(static_cast<int>(i), names, uids, sink);
         try {
             ReadInputInChunks(paths[i],
                               [&](std::string_view chunk) { return checker.feed(chunk); });

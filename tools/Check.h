@@ -13,7 +13,7 @@
 struct Finding {
     std::uint64_t line;  // 1-based, numbered as the reader numbers the file's lines
     bool error;          // an error, or else a warning
-    std::string text;    // may quote the file's Windows-1252 bytes
+    std::string text;    // UTF-8; the file's Windows-1252 bytes it quotes are shown in UTF-8
 };
 
 class FindingSink {
@@ -45,7 +45,8 @@ class UidRegistry {
 // line order.
 class ThingChecker {
   public:
-    // `fileNames` names the files of the check by index, for findings that point at another file.
+    // `fileNames` names the files of the check by index, as findings show them (UTF-8), for
+    // findings that point at another file.
     ThingChecker(int file, const std::vector<std::string>& fileNames, UidRegistry& uids,
                  FindingSink& sink);
 
@@ -72,7 +73,9 @@ class ThingChecker {
     void reportOpenGroups(bool atEndThing);
     void closeThing();
     void uidLine(std::string_view uid);
-    void report(std::uint64_t line, bool error, std::string text);
+    // `text` is Windows-1252, `shownPlace` (after it) UTF-8.
+    void report(std::uint64_t line, bool error, std::string_view text,
+                std::string_view shownPlace = {});
     std::string_view groupName(const Group& group) const;
 
     int file_;

@@ -80,6 +80,57 @@ std::string DisplayArgument(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The length of the character at `name` that a name shows as it is; 0 for a byte to escape.
+std::size_t keptLength(std::string_view name) {
+    const auto lead = static_cast<unsigned char>(name[0]);
+    if (lead < 0x20 || lead == 0x7F) return 0;
+    const std::size_t length = utf8SequenceLength(name);  // 0 for C1 controls too
+    const bool separator =
+        length == 3 && name.substr(0, 2) == "\xE2\x80" && (name[2] == '\xA8' || name[2] == '\xA9');
+    return separator ? 0 : length;
+}
+
+void appendEscape(std::string& out, unsigned char byte) {
+    static constexpr std::string_view Letters = "abtnvfr";  // for the bytes 7 to 13
+    static constexpr std::string_view Digits = "0123456789abcdef";
+    out.push_back('\\');
+    if (byte >= 7 && byte <= 13) {
+        out.push_back(Letters[byte - 7]);
+    } else {
+        out.push_back('x');
+        out.push_back(Digits[byte >> 4]);
+        out.push_back(Digits[byte & 0xF]);
+    }
+}
+
+}  // namespace
+
+std::string ShownName(std::string_view name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const std::size_t length = keptLength(name.substr(i));
+        if (length == 0) break;
+        i += length;
+    }
+    if (i == name.size()) return std::string(name);
+    std::string out;
+    for (i = 0; i < name.size();) {
+        const std::size_t length = keptLength(name.substr(i));
+        if (length == 0) {
+            appendEscape(out, static_cast<unsigned char>(name[i++]));
+        } else if (name[i] == '\\') {
+            out += "\\\\";
+            ++i;
+        } else {
+            out.append(name.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 std::string XmlEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());

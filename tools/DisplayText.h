@@ -13,5 +13,11 @@ std::string DisplayText(std::string_view windows1252);
 // their stand-ins), else read as Windows-1252.
 std::string DisplayArgument(std::string_view text);
 
+// A file or section name as a message shows it, on one line: valid UTF-8 is kept, while control
+// characters (C0, DEL, C1), the line and paragraph separators and bytes that are not UTF-8
+// become C escapes (\n, \x1b, \xe9, byte by byte), and then a backslash becomes \\ so that
+// the escapes read back to one name. A name that needs none stays exactly as it is.
+std::string ShownName(std::string_view name);
+
 // `text` (UTF-8) with & < > " escaped for XML character data and attribute values.
 std::string XmlEscaped(std::string_view text);

@@ -6,12 +6,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "document/Editing.h"
-#include "document/Errors.h"
 #include "document/ThingFile.h"
 #include "document/ThingTypes.h"
+#include "rtl/Errors.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
@@ -175,22 +176,55 @@ std::string shapeElement(Shape shape, double r, const std::string& id) {
     return "<polygon id=\"" + id + "\" points=\"" + points + "\"/>";
 }
 
-struct Extent {
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-};
+constexpr double Largest = std::numeric_limits<double>::max();
+// A double keeps about 16 digits. A view narrower than this share of its positions' magnitude
+// would leave too few of them to tell its ticks apart, and is drawn as a fixed span instead.
+constexpr double Resolvable = 0x1p-32;
+// Below this half-size the scale of 400 pixels over it would not be finite.
+constexpr double SmallestHalf = 1e-300;
+constexpr int MaxTicks = 40;  // per axis; the steps chosen give about ten
 
-// 1, 2 or 5 times a power of ten, giving about `count` steps over `range`.
-double tickStep(double range, int count) {
-    const double raw = range / count;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double normal = raw / magnitude;
-    return (normal < 1.5 ? 1 : normal < 3.5 ? 2 : normal < 7.5 ? 5 : 10) * magnitude;
+bool isPlaced(const MapThing& thing) {
+    return thing.positioned && std::isfinite(thing.x) && std::isfinite(thing.y);
 }
 
-std::string tickLabel(double value, double step) {
-    const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-    if (std::fabs(value) >= 1e9 || decimals > 6) return number(value, 6);
-    return number(value, decimals);
+// The positions along one axis and the part of it the view shows. Centres and half-sizes are
+// taken from halves, which stay finite even for positions near the largest doubles.
+struct Axis {
+    double min = 0, max = 0;  // of the positions
+    double viewHalf = 0;      // the view is centre() ± viewHalf, kept within the doubles
+    double centre() const { return min / 2 + max / 2; }
+    double half() const { return max / 2 - min / 2; }
+    double viewLow() const { return std::max(centre() - viewHalf, -Largest); }
+    double viewHigh() const { return std::min(centre() + viewHalf, Largest); }
+};
+
+// 1, 2 or 5 times a power of ten (10 to the `exponent`), about a third of `half`.
+struct TickStep {
+    double step;
+    int exponent;
+};
+
+TickStep tickStep(double half) {
+    const double raw = half / 3;
+    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double normal = raw / std::pow(10.0, exponent);
+    const int digit = normal < 1.5 ? 1 : normal < 3.5 ? 2 : normal < 7.5 ? 5 : 10;
+    if (digit == 10) ++exponent;
+    return {(digit == 10 ? 1 : digit) * std::pow(10.0, exponent), exponent};
+}
+
+// A tick's value with the digits its step needs: plain decimals for everyday values, else
+// scientific with as many digits as tell ticks of this axis (the largest is `largest`) apart.
+std::string tickLabel(double value, TickStep step, double largest) {
+    if (value == 0) return "0";
+    if (largest < 1e9 && step.exponent >= -9) return number(value, std::max(0, -step.exponent));
+    const int digits =
+        std::clamp(static_cast<int>(std::floor(std::log10(largest))) - step.exponent + 1, 1, 17);
+    std::array<char, 64> text{};
+    auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                std::chars_format::scientific, digits - 1);
+    return std::string(text.data(), result.ptr);
 }
 
 class MapPainter {
@@ -235,7 +269,7 @@ class MapPainter {
     void countTypes() {
         for (const MapThing& thing : things_) {
             TypeCount& count = counts_[styleOf(thing.type)];
-            if (thing.positioned) {
+            if (isPlaced(thing)) {
                 ++count.drawn;
                 ++drawn_;
                 extendExtent(thing);
@@ -250,13 +284,14 @@ class MapPainter {
 
     void extendExtent(const MapThing& thing) {
         if (drawn_ == 1) {
-            extent_ = {thing.x, thing.x, thing.y, thing.y};
+            x_.min = x_.max = thing.x;
+            y_.min = y_.max = thing.y;
             return;
         }
-        extent_.minX = std::min(extent_.minX, thing.x);
-        extent_.maxX = std::max(extent_.maxX, thing.x);
-        extent_.minY = std::min(extent_.minY, thing.y);
-        extent_.maxY = std::max(extent_.maxY, thing.y);
+        x_.min = std::min(x_.min, thing.x);
+        x_.max = std::max(x_.max, thing.x);
+        y_.min = std::min(y_.min, thing.y);
+        y_.max = std::max(y_.max, thing.y);
     }
 
     void defineMarks() {
@@ -270,57 +305,68 @@ class MapPainter {
     }
 
     // One scale for both axes; the positions' box, with a margin, centred in the plot square.
-    // Halves keep the spans finite even for positions near the largest doubles.
+    // A spread that is zero or too fine for a double at its magnitude gets a fixed span.
     void fitView() {
-        double halfWidth = extent_.maxX / 2 - extent_.minX / 2;
-        double halfHeight = extent_.maxY / 2 - extent_.minY / 2;
-        double margin = std::max({halfWidth, halfHeight}) * 0.05;
-        if (margin == 0)
-            margin = std::max({1.0, std::fabs(extent_.maxX), std::fabs(extent_.maxY)}) * 0.05;
-        halfWidth += margin;
-        halfHeight += margin;
-        centreX_ = extent_.minX / 2 + extent_.maxX / 2;
-        centreY_ = extent_.minY / 2 + extent_.maxY / 2;
-        scale_ = PlotSize / 2 / std::max(halfWidth, halfHeight);
-        view_ = {centreX_ - halfWidth, centreX_ + halfWidth, centreY_ - halfHeight,
-                 centreY_ + halfHeight};
+        const double half = std::max(x_.half(), y_.half());
+        const double magnitude = std::max(std::fabs(x_.centre()), std::fabs(y_.centre()));
+        if (half < std::max(magnitude * Resolvable, SmallestHalf)) {
+            x_.viewHalf = y_.viewHalf = std::max(1.0, magnitude) * 0.05;
+        } else {
+            x_.viewHalf = std::min(x_.half() + half * 0.05, Largest);
+            y_.viewHalf = std::min(y_.half() + half * 0.05, Largest);
+        }
+        viewHalf_ = std::max(x_.viewHalf, y_.viewHalf);
+        scale_ = PlotSize / 2 / viewHalf_;
     }
 
-    double screenX(double x) const { return PlotLeft + PlotSize / 2 + (x - centreX_) * scale_; }
-    double screenY(double y) const { return PlotTop + PlotSize / 2 - (y - centreY_) * scale_; }
+    // Within the view, x - centre is at most the view's half-size: no overflow.
+    double screenX(double x) const { return PlotLeft + PlotSize / 2 + (x - x_.centre()) * scale_; }
+    double screenY(double y) const { return PlotTop + PlotSize / 2 - (y - y_.centre()) * scale_; }
+
+    // Calls `draw` with each multiple of the step within the axis' view, counted, so that a step
+    // too small to change a value can never run away.
+    template <class Draw>
+    static void forEachTick(const Axis& axis, TickStep step, Draw draw) {
+        const double low = axis.viewLow(), high = axis.viewHigh();
+        const double first = std::ceil(low / step.step);
+        const double count = std::floor(high / step.step) - first + 1;
+        if (!(count > 0 && count <= MaxTicks)) return;
+        const double largest = std::max(std::fabs(low), std::fabs(high));
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            const double value = (first + i) * step.step;
+            if (value >= low && value <= high) draw(value, tickLabel(value, step, largest));
+        }
+    }
 
     void drawAxes() {
-        const double left = screenX(view_.minX), right = screenX(view_.maxX);
-        const double top = screenY(view_.maxY), bottom = screenY(view_.minY);
+        const double left = screenX(x_.viewLow()), right = screenX(x_.viewHigh());
+        const double top = screenY(y_.viewHigh()), bottom = screenY(y_.viewLow());
         out_ += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
                 number(right - left) + "\" height=\"" + number(bottom - top) +
                 "\" fill=\"#fafafa\" stroke=\"#333333\"/>\n";
-        const double step = tickStep(std::max(view_.maxX - view_.minX, view_.maxY - view_.minY), 6);
-        if (std::isfinite(step) && step > 0) {
-            out_ += "<g stroke=\"#e2e2e2\">\n";
-            std::string labels;
-            for (double x = std::ceil(view_.minX / step) * step; x <= view_.maxX; x += step) {
-                out_ += line(screenX(x), top, screenX(x), bottom);
-                labels += "<text x=\"" + number(screenX(x)) + "\" y=\"" + number(bottom + 18) +
-                          "\" text-anchor=\"middle\">" + tickLabel(x, step) + "</text>\n";
-            }
-            for (double y = std::ceil(view_.minY / step) * step; y <= view_.maxY; y += step) {
-                out_ += line(left, screenY(y), right, screenY(y));
-                labels += "<text x=\"" + number(left - 6) + "\" y=\"" + number(screenY(y) + 4) +
-                          "\" text-anchor=\"end\">" + tickLabel(y, step) + "</text>\n";
-            }
-            out_ += "</g>\n<g fill=\"#333333\">\n" + labels + "</g>\n";
-        }
+        const TickStep step = tickStep(viewHalf_);
+        out_ += "<g stroke=\"#e2e2e2\">\n";
+        std::string labels;
+        forEachTick(x_, step, [&](double x, const std::string& label) {
+            out_ += line(screenX(x), top, screenX(x), bottom);
+            labels += "<text x=\"" + number(screenX(x)) + "\" y=\"" + number(bottom + 18) +
+                      "\" text-anchor=\"middle\">" + label + "</text>\n";
+        });
+        forEachTick(y_, step, [&](double y, const std::string& label) {
+            out_ += line(left, screenY(y), right, screenY(y));
+            labels += "<text x=\"" + number(left - 6) + "\" y=\"" + number(screenY(y) + 4) +
+                      "\" text-anchor=\"end\">" + label + "</text>\n";
+        });
+        out_ += "</g>\n<g fill=\"#333333\">\n" + labels + "</g>\n";
         out_ += "<text x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 40) +
                 "\" text-anchor=\"middle\">PositionX</text>\n";
         out_ += "<text transform=\"translate(" + number(left - 62) + " " +
                 number((top + bottom) / 2) +
                 ") rotate(-90)\" text-anchor=\"middle\">PositionY</text>\n";
         // The bounding box of the positions.
-        out_ += "<rect x=\"" + number(screenX(extent_.minX)) + "\" y=\"" +
-                number(screenY(extent_.maxY)) + "\" width=\"" +
-                number(screenX(extent_.maxX) - screenX(extent_.minX)) + "\" height=\"" +
-                number(screenY(extent_.minY) - screenY(extent_.maxY)) +
+        out_ += "<rect x=\"" + number(screenX(x_.min)) + "\" y=\"" + number(screenY(y_.max)) +
+                "\" width=\"" + number(screenX(x_.max) - screenX(x_.min)) + "\" height=\"" +
+                number(screenY(y_.min) - screenY(y_.max)) +
                 "\" fill=\"none\" stroke=\"#888888\" stroke-dasharray=\"6 4\"/>\n";
     }
 
@@ -345,7 +391,7 @@ class MapPainter {
             const std::string reference =
                 "<use xlink:href=\"#m" + std::to_string(style) + "\" x=\"";
             for (const MapThing& thing : things_) {
-                if (!thing.positioned || styleOf(thing.type) != style) continue;
+                if (!isPlaced(thing) || styleOf(thing.type) != style) continue;
                 out_ += reference + number(screenX(thing.x)) + "\" y=\"" +
                         number(screenY(thing.y)) + "\"><title>" +
                         XmlEscaped(DisplayText(thing.caption)) +
@@ -388,11 +434,11 @@ class MapPainter {
             out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 48) +
                     "\" fill=\"#555555\">Bounding box (dashed):</text>\n";
             out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 68) +
-                    "\" fill=\"#555555\">x " + number(extent_.minX, 3) + " to " +
-                    number(extent_.maxX, 3) + "</text>\n";
+                    "\" fill=\"#555555\">x " + number(x_.min, 3) + " to " + number(x_.max, 3) +
+                    "</text>\n";
             out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 88) +
-                    "\" fill=\"#555555\">y " + number(extent_.minY, 3) + " to " +
-                    number(extent_.maxY, 3) + "</text>\n";
+                    "\" fill=\"#555555\">y " + number(y_.min, 3) + " to " + number(y_.max, 3) +
+                    "</text>\n";
         }
         out_ += "</g>\n";
     }
@@ -404,9 +450,9 @@ class MapPainter {
     std::size_t drawn_ = 0;
     std::size_t unplaced_ = 0;
     double markSize_ = 4;
-    Extent extent_;
-    Extent view_;
-    double centreX_ = 0, centreY_ = 0, scale_ = 1;
+    Axis x_, y_;
+    double viewHalf_ = 1;  // of the plot square
+    double scale_ = 1;
 };
 
 bool namesSection(const std::string& name, const std::string& wanted) {
@@ -463,7 +509,8 @@ int RunMap(const std::string& in, const std::string& out, const std::optional<st
     bool sectionFound = false;
     std::vector<MapThing> things = CollectThings(entries, captions, section, sectionFound);
     if (!sectionFound) {
-        std::fprintf(err, "tngtool: %s: no section named \"%s\"\n", in.c_str(), section->c_str());
+        std::fprintf(err, "tngtool: %s: no section named \"%s\"\n",
+                     ShownName(InputName(in)).c_str(), ShownName(*section).c_str());
         return 1;
     }
     std::string heading = "Things of " + (in == "-" ? std::string("standard input") : in);

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "document/Errors.h"
-#include "document/FileAccess.h"
+#include "rtl/Errors.h"
+#include "rtl/FileAccess.h"
 #include "tools/DisplayText.h"
 
 void ReadInputInChunks(const std::string& path,
@@ -30,5 +30,6 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 std::string OutputName(const std::string& path) { return path == "-" ? "standard output" : path; }
 
 void ReportFileError(std::FILE* err, const std::string& name, const InOutError& error) {
-    std::fprintf(err, "tngtool: %s: %s\n", name.c_str(), DisplayText(error.what()).c_str());
+    std::fprintf(err, "tngtool: %s: %s\n", ShownName(name).c_str(),
+                 DisplayText(error.what()).c_str());
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "document/Errors.h"
 #include "document/FindNext.h"
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
+#include "rtl/Errors.h"
 #include "tools/Check.h"
 #include "tools/DisplayText.h"
 #include "tools/Map.h"
@@ -65,7 +65,7 @@ constexpr std::string_view StandardStream = "-";
 
 // Prints "tngtool: NAME: TEXT" on standard error; the one form of every message about a file.
 void reportFileError(const std::string& name, const std::string& text) {
-    std::fprintf(stderr, "tngtool: %s: %s\n", name.c_str(), DisplayText(text).c_str());
+    std::fprintf(stderr, "tngtool: %s: %s\n", ShownName(name).c_str(), DisplayText(text).c_str());
 }
 
 // An I/O error on one file, with the name the message gives that file.

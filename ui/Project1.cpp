@@ -12,13 +12,27 @@
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a broken pipe is an I/O error like any other, not death
-    TApplication application(argc, argv);
+    // Read before Qt starts: Qt aborts the program when it finds no display.
     const StartArguments start = ReadStartArguments(
         argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{});
-    if (!start.valid) {
-        std::fputs(StartUsage, stderr);
-        return 2;
+    switch (start.action) {
+        case StartArguments::Action::WrongCall:
+            std::fputs(StartUsage, stderr);
+            return 2;
+        case StartArguments::Action::Help:
+            std::fputs(StartHelp, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case StartArguments::Action::Version:
+            std::fputs(StartVersion, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case StartArguments::Action::Edit:
+            break;
     }
+    if (!DisplayFound(start)) {
+        std::fputs(NoDisplayMessage, stderr);
+        return 1;
+    }
+    TApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle(ApplicationTitle);
     Application->CreateForm(Form1);

@@ -1,11 +1,35 @@
 #include "ui/StartArguments.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
-const char* const StartUsage =
-    "usage: quillmere [FILE]\n"
-    "       quillmere -- FILE    (a FILE whose name starts with '-')\n";
+#define QUILLMERE_USAGE                                                 \
+    "usage: quillmere [FILE]\n"                                         \
+    "       quillmere -- FILE    (a FILE whose name starts with '-')\n" \
+    "       quillmere --help | --version\n"
+
+const char* const StartUsage = QUILLMERE_USAGE;
+
+const char* const StartHelp = QUILLMERE_USAGE
+    "\n"
+    "Edits a thing file (.tng) in a window; with FILE, opens it as soon as the window is up.\n"
+    "\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "  --           end the options; a FILE whose name starts with '-' can follow\n"
+    "\n"
+    "Qt's own options, such as -platform NAME or -style NAME, are taken wherever they stand.\n"
+    "Without a display: xvfb-run -a quillmere [FILE]\n"
+    "See man quillmere.\n";
+
+const char* const StartVersion = "quillmere " QUILLMERE_VERSION "\n";
+
+const char* const NoDisplayMessage =
+    "quillmere: no display found (DISPLAY and WAYLAND_DISPLAY are not set); to run it anyway: "
+    "xvfb-run -a quillmere [FILE], or quillmere -platform offscreen [FILE]\n";
 
 namespace {
 
@@ -15,19 +39,87 @@ std::string absolutePath(const std::string& path) {
     return error ? path : absolute.string();
 }
 
+// Qt's options, as Qt 6 takes them out of the command line (QGuiApplication, QApplication and
+// the xcb platform; the xcb ones are skipped on every platform). Each may also be written with
+// two dashes. `display` marks those that say where the window goes.
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+    bool display = false;
+};
+constexpr QtOption QtOptions[] = {
+    {"-platform", true, true}, {"-display", true, true}, {"-platformpluginpath", true},
+    {"-platformtheme", true},  {"-plugin", true},        {"-qwindowgeometry", true},
+    {"-qwindowtitle", true},   {"-qwindowicon", true},   {"-geometry", true},
+    {"-title", true},          {"-icon", true},          {"-name", true},
+    {"-visual", true},         {"-session", true},       {"-style", true},
+    {"-stylesheet", true},     {"-qmljsdebugger", true}, {"-reverse", false},
+    {"-testability", false},   {"-widgetcount", false},  {"-nograb", false},
+    {"-dograb", false},        {"-qdevel", false},       {"-qdebug", false},
+};
+// Options whose value may also follow an '=' in the same argument.
+constexpr std::string_view QtJoinedOptions[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+const QtOption* qtOption(std::string_view argument) {
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    const auto found = std::ranges::find(QtOptions, argument, &QtOption::name);
+    return found == std::end(QtOptions) ? nullptr : found;
+}
+
+bool isJoinedQtOption(std::string_view argument) {
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    return std::ranges::any_of(QtJoinedOptions, [argument](std::string_view prefix) {
+        return argument.starts_with(prefix);
+    });
+}
+
+// The editor's own options, before "--".
+struct OwnOption {
+    std::string_view name;
+    StartArguments::Action action;
+};
+constexpr OwnOption OwnOptions[] = {
+    {"--help", StartArguments::Action::Help},
+    {"--version", StartArguments::Action::Version},
+};
+
+bool nonEmpty(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 StartArguments ReadStartArguments(const std::vector<std::string>& arguments) {
     StartArguments start;
+    const auto wrongCall = [] {
+        return StartArguments{StartArguments::Action::WrongCall, {}, false};
+    };
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (const QtOption* option = qtOption(argument)) {
+            if (option->takesValue && ++i == arguments.size()) return wrongCall();
+            start.displayGiven = start.displayGiven || option->display;
+            continue;
+        }
+        if (isJoinedQtOption(argument)) continue;
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
         }
-        const bool isOption = !optionsEnded && argument.starts_with('-');
-        if (isOption || argument.empty() || start.file) return StartArguments{false, {}};
+        if (!optionsEnded && argument.starts_with('-')) {
+            const auto own = std::ranges::find(OwnOptions, argument, &OwnOption::name);
+            if (own == std::end(OwnOptions)) return wrongCall();
+            return StartArguments{own->action, {}, false};
+        }
+        if (argument.empty() || start.file) return wrongCall();
         start.file = absolutePath(argument);
     }
     return start;
+}
+
+bool DisplayFound(const StartArguments& start) {
+    return start.displayGiven || nonEmpty("DISPLAY") || nonEmpty("WAYLAND_DISPLAY") ||
+           nonEmpty("QT_QPA_PLATFORM");
 }

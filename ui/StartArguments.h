@@ -1,5 +1,5 @@
-// The editor's command line, read after Qt has taken out its own options (-platform NAME,
-// -style NAME, ...): nothing, or the one file to open at start.
+// The editor's command line, read before Qt starts, so that a call that shows no window needs
+// no display: nothing, or the one file to open at start; --help and --version.
 #pragma once
 
 #include <optional>
@@ -7,15 +7,34 @@
 #include <vector>
 
 struct StartArguments {
-    bool valid = true;
+    enum class Action {
+        Edit,       // show the window, with `file` open if there is one
+        Help,       // print StartHelp on standard output, exit 0
+        Version,    // print StartVersion on standard output, exit 0
+        WrongCall,  // print StartUsage on standard error, exit 2
+    };
+    Action action = Action::Edit;
     // The file to open, made absolute as the open dialog returns it.
     std::optional<std::string> file;
+    // Qt was told on the command line where to show the window (-platform NAME, -display NAME).
+    bool displayGiven = false;
+
+    bool valid() const { return action != Action::WrongCall; }
 };
 
-// `arguments` without the program's name. An argument starting with '-' is an option, and
-// there are none: "--" ends the options, so that a file name starting with '-' can follow.
-// A second file, or an empty argument, is also a wrong call.
+// `arguments` without the program's name. Qt's own options (-platform NAME, -style NAME, ...)
+// are skipped wherever they stand, even after "--", as Qt takes them out of the command line
+// itself; one whose value is missing is a wrong call. Any other argument starting with '-' is
+// one of ours, or a wrong call: "--" ends them, so that a file name starting with '-' can
+// follow. A second file, or an empty argument, is also a wrong call.
 StartArguments ReadStartArguments(const std::vector<std::string>& arguments);
 
-// What a wrong call prints on standard error before the program exits with 2.
+// Whether the window can be shown: a display in the environment (DISPLAY, WAYLAND_DISPLAY), a
+// platform chosen by QT_QPA_PLATFORM, or one given on the command line.
+bool DisplayFound(const StartArguments& start);
+
 extern const char* const StartUsage;
+extern const char* const StartHelp;
+extern const char* const StartVersion;
+// One line for standard error, before the program exits with 1.
+extern const char* const NoDisplayMessage;

@@ -8,7 +8,6 @@
 
 #include "document/Editing.h"
 #include "document/FindNext.h"
-#include "ui/ListBoxCaptions.h"
 #include "platform/TButton.h"
 #include "platform/TFindDialog.h"
 #include "platform/TForm.h"
@@ -19,6 +18,7 @@
 #include "platform/TOpenDialog.h"
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
+#include "ui/ListBoxCaptions.h"
 
 class TForm1 : public TForm, public FindView {
   public:
@@ -70,6 +70,7 @@ class TForm1 : public TForm, public FindView {
 
     // FindView: what Find Next shows in this window.
     void ShowEntry(int k) override;
+    void ShowFoundText(std::size_t from, std::size_t to) override;
     void ShowInformation(const std::string& text) override;
     void SetPaneReadOnly(bool readOnly) override;
     void ShowFindDialog() override;

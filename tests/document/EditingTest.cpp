@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "document/Editing.h"
-#include "document/Errors.h"
 #include "document/ThingFile.h"
+#include "rtl/Errors.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/Editing.h"
@@ -10,10 +11,15 @@ namespace {
 
 using namespace std::string_literals;
 
-// Records what the search showed, in order: entry indices, or -1 for the information box.
+// Records what the search showed, in order: entry indices, or -1 for the information box; and
+// the bytes selected in each shown entry ({0, 0} when none).
 class RecordingView : public FindView {
   public:
-    void ShowEntry(int k) override { shown.push_back(k); }
+    void ShowEntry(int k) override {
+        shown.push_back(k);
+        found.emplace_back(0, 0);
+    }
+    void ShowFoundText(std::size_t from, std::size_t to) override { found.back() = {from, to}; }
     void ShowInformation(const std::string& text) override {
         shown.push_back(-1);
         information = text;
@@ -22,6 +28,7 @@ class RecordingView : public FindView {
     void ShowFindDialog() override { ++dialogShown; }
 
     std::vector<int> shown;
+    std::vector<std::pair<std::size_t, std::size_t>> found;
     std::string information;
     bool paneReadOnly = false;
     int dialogShown = 0;
@@ -36,6 +43,7 @@ class Search : public ::testing::Test {
     }
     std::vector<int> press(const std::string& text, int times) {
         view.shown.clear();
+        view.found.clear();
         for (int i = 0; i < times; ++i) FindNext(entries, captions, state, view, text);
         return view.shown;
     }
@@ -111,6 +119,38 @@ TEST_F(Search, TwoHitsOfFiveShowFirstSecondThenWrapToTheFirst) {
     EXPECT_EQ(press("hit", 1), (std::vector<int>{1}));  // the wrap, at the end of the third press
     EXPECT_EQ(state.SearchPos, 2);
     EXPECT_EQ(press("hit", 1), (std::vector<int>{3}));
+}
+
+TEST(Match, FindsTheFirstOccurrenceInAnyBlock) {
+    const struct {
+        std::string entry;
+        std::string text;
+        std::size_t at;
+    } cases[] = {
+        {"NewThing Object;", "THING", 3},
+        {"ab AB ab", "Ab", 0},
+        {"xx\r\nStartX;\r\nStartx;", "startx", 4},
+        {"abc", "abc\0zzz"s, 0},
+        {"abc", "abd", std::string::npos},
+        {std::string(65534, '.') + "Needle", "needle", 65534},         // across a block's end
+        {std::string(65536, '.') + "needle needle", "NEEDLE", 65536},  // in the second block
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextMatcher(c.text).find(c.entry), c.at) << c.text;
+}
+
+TEST_F(Search, AHitSelectsTheTextsFirstOccurrenceInItsEntry) {
+    load({"a;", "NewThing x;\r\nScriptName \"Hit\";\r\nhit;", "hit;", "z;"});
+    EXPECT_EQ(press("HIT", 3), (std::vector<int>{1, 2, 1}));  // the third press wraps
+    using Range = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(view.found, (std::vector<Range>{{25, 28}, {0, 3}, {25, 28}}));
+}
+
+TEST_F(Search, AWrapToAFirstHitThatNoLongerHoldsTheTextSelectsNothing) {
+    load({"a;", "hit;", "z;"});
+    press("hit", 1);
+    entries[1] = "changed;";
+    EXPECT_EQ(press("hit", 1), (std::vector<int>{1}));
+    EXPECT_EQ(view.found, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}}));
 }
 
 TEST_F(Search, AHitOnlyInTheLastEntryShowsItAgainOnEveryPress) {

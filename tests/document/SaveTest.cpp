@@ -21,9 +21,9 @@
 #include <string>
 #include <thread>
 
-#include "document/Errors.h"
-#include "document/FileAccess.h"
 #include "document/ThingFile.h"
+#include "rtl/Errors.h"
+#include "rtl/FileAccess.h"
 #include "tests/document/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -238,10 +238,13 @@ TEST_F(SaveFile, AFileWithSeveralNamesIsWrittenInPlace) {
     EXPECT_EQ(filesInFolder(), 2);
 }
 
-// Runs `body` in a child as the user nobody with `Modders` as its one extra group; a child
-// that cannot change its user exits with 77.
+// Runs `body` in a child as the user nobody with `Modders` as its one extra group, and a state
+// folder of its own; a child that cannot change its user exits with 77.
 ChildEnd asNobody(const std::function<int()>& body) {
+    TempDir state;
+    if (::chown(state.path().c_str(), Nobody, Nobody) != 0) return ChildEnd{77, 0};
     return RunInChild([&] {
+        ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
         gid_t groups[] = {Modders};
         if (::setgroups(1, groups) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
             return 77;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "document/Errors.h"
 #include "document/ThingFile.h"
+#include "rtl/Errors.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <map>
 
 #include "platform/QtResponder.h"
 #include "platform/TOpenDialog.h"
@@ -158,6 +162,48 @@ TEST(RealFileDialog, QtsOwnTextsAreFrench) {
     EXPECT_TRUE(shown.overwriteQuestion.contains(QString::fromUtf8("existe déjà")))
         << shown.overwriteQuestion.toStdString();
     EXPECT_EQ(shown.questionButtons.join(u'|').remove(u'&'), "Oui|Non");
+}
+
+// The real dialog's folder list in its detail view, whatever the user's locale: each row's
+// size, type and date as shown, by name.
+TEST(RealFileDialog, TheFolderListIsFrenchToo) {
+    TempDir directory;
+    std::filesystem::create_directory(directory.file("maps"));
+    TempDir::Write(directory.file("notes.txt"), std::string(2048, 'x'));
+    const QString folder = QString::fromStdString(directory.path());
+    std::map<QString, QStringList> rows;
+    SetResponder(nullptr);
+    WhenModalShows([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return false;
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setDirectory(folder);
+        const auto* view = dialog->findChild<QTreeView*>("treeView");
+        const QAbstractItemModel* model = view->model();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 2; }, 5000));
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            QStringList shown;
+            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+                shown << model->index(row, column, view->rootIndex()).data().toString();
+            rows[shown.takeFirst()] = shown;
+        }
+        dialog->reject();
+        return true;
+    });
+    FileQuestion question;
+    question.kind = FileDialogKind::Open;
+    question.filter = "Tout|*";
+    EXPECT_FALSE(QtResponder().AskFileName(question));
+
+    ASSERT_EQ(rows.size(), 2u);
+    const QRegularExpression frenchDate(R"(^\d\d/\d\d/\d{4} \d\d:\d\d$)");
+    EXPECT_EQ(rows["maps"].value(1).toStdString(), "Dossier");
+    EXPECT_EQ(rows["notes.txt"].value(0).toStdString(), "2,00 Kio");
+    EXPECT_EQ(rows["notes.txt"].value(1).toStdString(), "document texte brut");
+    for (const QString name : {"maps", "notes.txt"}) {
+        EXPECT_TRUE(frenchDate.match(rows[name].value(2)).hasMatch())
+            << name.toStdString() << ": " << rows[name].value(2).toStdString();
+    }
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <QTest>
 
-#include "document/Errors.h"
 #include "platform/Abort.h"
 #include "platform/TApplication.h"
 #include "platform/TButton.h"
 #include "platform/TComboBox.h"
 #include "platform/TGroupBox.h"
 #include "platform/TMemo.h"
+#include "rtl/Errors.h"
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/platform/ScriptedResponder.h"
 

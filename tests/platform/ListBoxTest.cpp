@@ -5,10 +5,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "document/Errors.h"
 #include "platform/TListBox.h"
 #include "platform/TMenuItem.h"
 #include "platform/TPopupMenu.h"
+#include "rtl/Errors.h"
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/platform/ScriptedResponder.h"
 

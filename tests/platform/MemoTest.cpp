@@ -542,6 +542,27 @@ TEST_F(Memo, TextDroppedFromElsewhereIsTypedWhereItFalls) {
     EXPECT_EQ(memo->Text(), "ab\r\nx\r\nycd");
 }
 
+TEST_F(Memo, APaneMadeReadOnlyUnderADragShowsNoDropCursor) {
+    memo->SetText("ab");
+    QMimeData data;
+    data.setText("z");
+    const QPoint point = editor()->CursorRect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    const auto send = [&](QEvent::Type type) {
+        QDragMoveEvent event(point, offered, &data, Qt::LeftButton, Qt::NoModifier, type);
+        QApplication::sendEvent(editor()->viewport(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(send(QEvent::DragEnter));
+    EXPECT_TRUE(send(QEvent::DragMove));
+    memo->SetReadOnly(true);  // as when the find dialog opens meanwhile
+    EXPECT_FALSE(send(QEvent::DragMove)) << "the cursor no longer offers a drop";
+    QDropEvent drop(QPointF(point), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor()->viewport(), &drop);
+    EXPECT_FALSE(drop.isAccepted()) << "the other program learns that nothing was taken";
+    EXPECT_EQ(memo->Text(), "ab");
+}
+
 TEST_F(Memo, AssistiveTechnologyReadsAndMovesInCharacters) {
     memo->SetText("ab\r\ncd\r\nef");
     QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(editor());
@@ -567,6 +588,16 @@ TEST_F(Memo, AssistiveTechnologyReadsAndMovesInCharacters) {
               3);
     memo->SetReadOnly(true);
     EXPECT_TRUE(pane->state().readOnly);
+}
+
+TEST_F(Memo, AssistiveTechnologyGetsATabAsWideAsItIsDrawn) {
+    memo->SetText("abc\tde");
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(editor())->textInterface();
+    const QRect tab = text->characterRect(3);
+    const QRect d = text->characterRect(4);
+    EXPECT_GT(tab.width(), 1);
+    EXPECT_EQ(tab.x() + tab.width(), d.x()) << "the tab reaches its stop, where d is drawn";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // tngtool map: which things it takes from a document, and the SVG it draws of them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "document/ThingFile.h"
@@ -114,6 +117,78 @@ TEST(Map, TextIsEscapedUtf8WithoutControlBytes) {
     for (char c : svg) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_TRUE(byte >= 0x20 || byte == '\n') << int(byte);
+    }
+}
+
+// Every coordinate the picture gives is a plain finite number.
+void expectOnlyFiniteNumbers(const std::string& svg) {
+    EXPECT_FALSE(std::regex_search(svg, std::regex("nan|inf", std::regex::icase)));
+    std::regex attribute(R"re( (x|y|x1|y1|x2|y2|width|height|r)="([^"]*)")re");
+    std::regex plainNumber(R"re(-?[0-9]+(\.[0-9]+)?)re");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), attribute), end; it != end; ++it) {
+        const std::string value = (*it)[2];
+        if (value == "100%") continue;
+        EXPECT_TRUE(std::regex_match(value, plainNumber)) << (*it)[0];
+    }
+}
+
+// The tick labels of one axis: x labels are centred under the plot, y labels end left of it.
+std::vector<std::string> tickLabels(const std::string& svg, const std::string& anchor) {
+    std::size_t begin = svg.find("<g fill=\"#333333\">");
+    if (begin == std::string::npos) return {};
+    const std::string ticks = svg.substr(begin, svg.find("</g>", begin) - begin);
+    std::vector<std::string> labels;
+    std::regex label("text-anchor=\"" + anchor + "\">([^<]*)</text>");
+    for (std::sregex_iterator it(ticks.begin(), ticks.end(), label), end; it != end; ++it)
+        labels.push_back((*it)[1]);
+    return labels;
+}
+
+struct ExtremeSet {
+    const char* name;
+    std::vector<std::pair<double, double>> positions;
+    std::size_t drawn;
+};
+
+constexpr double Largest = std::numeric_limits<double>::max();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// Positions whose spread a double barely tells apart, spans that overflow, values that are not
+// finite: each gives a picture with a few distinct ticks per axis (one on a flat axis) and
+// nothing but numbers.
+TEST(Map, ExtremePositionsGiveAFinitePicture) {
+    const ExtremeSet sets[] = {
+        {"far x, y one apart", {{1e17, 0}, {1e17, 1}}, 2},
+        {"far negative x, y half apart", {{-1e20, 3}, {-1e20, 3.5}}, 2},
+        {"one unit in the last place", {{1e17, 0}, {100000000000000016.0, 0}}, 2},
+        {"the largest doubles", {{Largest, Largest}, {-Largest, -Largest}}, 2},
+        {"widest x at a far y", {{-Largest, 1e308}, {Largest, 1e308}}, 2},
+        {"one thing at the largest", {{-Largest, Largest}}, 1},
+        {"one thing at the origin", {{0, 0}}, 1},
+        {"the smallest doubles", {{5e-324, 0}, {1e-323, -5e-324}}, 2},
+        {"far and near", {{1e300, 1e-300}, {-1e-300, 0}}, 2},
+        {"not finite", {{Infinity, 0}, {0, NotANumber}, {-Infinity, -Infinity}, {2, 3}}, 1},
+        {"an ordinary level", {{0, 0}, {100, 50}, {-20.5, 7}}, 3},
+    };
+    for (const ExtremeSet& set : sets) {
+        SCOPED_TRACE(set.name);
+        std::vector<MapThing> things;
+        for (auto [x, y] : set.positions) things.push_back(placed(x, y));
+        const std::string svg = MapSvg(things, "level");
+        EXPECT_EQ(markPlaces(svg).size(), set.drawn);
+        EXPECT_NE(svg.find(std::to_string(set.drawn) + (set.drawn == 1 ? " thing" : " things") +
+                           " drawn"),
+                  std::string::npos);
+        EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+        expectOnlyFiniteNumbers(svg);
+        for (const char* anchor : {"middle", "end"}) {
+            std::vector<std::string> labels = tickLabels(svg, anchor);
+            EXPECT_GE(labels.size(), 1u) << anchor;
+            EXPECT_LE(labels.size(), 40u) << anchor;
+            EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size())
+                << anchor << ": " << testing::PrintToString(labels);
+        }
     }
 }
 

@@ -90,6 +90,24 @@ check "map from standard input exit" 0 $?
 xmllint --noout "$work/odd.svg"
 check "odd captions give well-formed SVG" 0 $?
 
+# Positions a double barely tells apart, or whose span overflows: a finished, well-formed picture
+# of plain numbers.
+while read -r x1 y1 x2 y2; do
+    printf 'Version 2;\r\nNewThing Object;\r\nPositionX %s;\r\nPositionY %s;\r\nEndThing;\r\nNewThing Object;\r\nPositionX %s;\r\nPositionY %s;\r\nEndThing;\r\n' \
+        "$x1" "$y1" "$x2" "$y2" >"$work/far.tng"
+    rm -f "$work/far.svg"
+    timeout 10 "$tool" map "$work/far.tng" "$work/far.svg"
+    check "map of $x1 $y1 $x2 $y2 exit" 0 $?
+    xmllint --noout "$work/far.svg"
+    check "map of $x1 $y1 $x2 $y2 is well-formed" 0 $?
+    check "map of $x1 $y1 $x2 $y2 has no nan or inf" 0 "$(grep -ciE 'nan|inf' "$work/far.svg")"
+done <<SETS
+1e17 0 1e17 1
+-1e20 3 -1e20 3.5
+1e17 0 100000000000000016 0
+1.7976931348623157e308 1.7976931348623157e308 -1.7976931348623157e308 -1.7976931348623157e308
+SETS
+
 message=$("$tool" map "$level" "$work/x.svg" --section South 2>&1 >/dev/null)
 check "unknown section exit" 1 $?
 check "unknown section message" "tngtool: $level: no section named \"South\"" "$message"

@@ -10,31 +10,49 @@
 
 namespace {
 
-TEST(StartArguments, NothingOrOneFileAndNoOptions) {
+TEST(StartArguments, NothingOrOneFileHelpVersionAndQtsOptions) {
+    using Action = StartArguments::Action;
     const std::string here = std::filesystem::current_path().string();
     const struct {
         std::vector<std::string> arguments;
-        bool valid;
+        Action action;
         std::optional<std::string> file;
+        bool displayGiven = false;
     } cases[] = {
-        {{}, true, std::nullopt},
-        {{"/maps/north.tng"}, true, "/maps/north.tng"},
-        {{"north.tng"}, true, here + "/north.tng"},
-        {{"--", "-odd.tng"}, true, here + "/-odd.tng"},
-        {{"--"}, true, std::nullopt},
-        {{"a.tng", "b.tng"}, false, std::nullopt},
-        {{"-x"}, false, std::nullopt},
-        {{"--help"}, false, std::nullopt},
-        {{"-"}, false, std::nullopt},
-        {{"a.tng", "--"}, true, here + "/a.tng"},
-        {{"a.tng", "-x"}, false, std::nullopt},
-        {{"--", "a.tng", "b.tng"}, false, std::nullopt},
-        {{""}, false, std::nullopt},
+        {{}, Action::Edit, std::nullopt},
+        {{"/maps/north.tng"}, Action::Edit, "/maps/north.tng"},
+        {{"north.tng"}, Action::Edit, here + "/north.tng"},
+        {{"--", "-odd.tng"}, Action::Edit, here + "/-odd.tng"},
+        {{"--"}, Action::Edit, std::nullopt},
+        {{"a.tng", "b.tng"}, Action::WrongCall, std::nullopt},
+        {{"-x"}, Action::WrongCall, std::nullopt},
+        {{"--help"}, Action::Help, std::nullopt},
+        {{"a.tng", "--help"}, Action::Help, std::nullopt},
+        {{"--version"}, Action::Version, std::nullopt},
+        {{"--", "--help"}, Action::Edit, here + "/--help"},
+        {{"-x", "--help"}, Action::WrongCall, std::nullopt},
+        {{"-"}, Action::WrongCall, std::nullopt},
+        {{"a.tng", "--"}, Action::Edit, here + "/a.tng"},
+        {{"a.tng", "-x"}, Action::WrongCall, std::nullopt},
+        {{"--", "a.tng", "b.tng"}, Action::WrongCall, std::nullopt},
+        {{""}, Action::WrongCall, std::nullopt},
+        // Qt's options, taken by Qt wherever they stand; -platform and -display place the window.
+        {{"-platform", "offscreen", "a.tng"}, Action::Edit, here + "/a.tng", true},
+        {{"a.tng", "--display", ":1"}, Action::Edit, here + "/a.tng", true},
+        {{"-style", "fusion", "--reverse", "-style=fusion", "a.tng"},
+         Action::Edit,
+         here + "/a.tng"},
+        {{"--", "-stylesheet", "x.qss", "-odd.tng"}, Action::Edit, here + "/-odd.tng"},
+        {{"-platform", "offscreen", "-x"}, Action::WrongCall, std::nullopt},
+        {{"a.tng", "-style"}, Action::WrongCall, std::nullopt},
     };
     for (const auto& c : cases) {
         const StartArguments start = ReadStartArguments(c.arguments);
-        EXPECT_EQ(start.valid, c.valid) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(start.action, c.action) << testing::PrintToString(c.arguments);
         EXPECT_EQ(start.file, c.file) << testing::PrintToString(c.arguments);
+        if (c.action == Action::Edit) {
+            EXPECT_EQ(start.displayGiven, c.displayGiven) << testing::PrintToString(c.arguments);
+        }
     }
 }
 

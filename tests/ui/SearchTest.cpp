@@ -1,8 +1,10 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
-#include "tests/ui/MainWindowFixture.h"
-#include "platform/TApplication.h"
 #include "document/Unit3.h"
+#include "platform/TApplication.h"
+#include "tests/ui/MainWindowFixture.h"
 
 namespace {
 
@@ -102,6 +104,55 @@ TEST_F(Search, ClosingTheDialogGivesThePaneTheStateAClickWouldGive) {
     Type("!");
     EXPECT_EQ(Entries[1], NorthEntries()[1] + "!") << "typing is stored again";
     EXPECT_EQ(form1->Edit.Modified, 1);
+}
+
+TEST_F(Search, TheHitIsSelectedAndStaysSelectedForCopyAndTypingOnceTheDialogCloses) {
+    Open(Fixture("north.tng"));
+    Press(form1->Button3);
+    FindNextFor("BETA");
+    TextPane* pane = form1->Memo1->Editor();
+    const std::size_t at = NorthEntries()[1].find("Beta");
+    EXPECT_EQ(pane->AnchorPosition(), at);
+    EXPECT_EQ(pane->CursorPosition(), at + 4);
+    EXPECT_TRUE(form1->Memo1->ReadOnly()) << "the read-only state is the find dialog's";
+
+    QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
+    EXPECT_EQ(pane->SelectedText(), "Beta");
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Beta");
+    QTest::keyClicks(pane, "Gamma");
+    EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nGamma;");
+    EXPECT_EQ(form1->Edit.Modified, 1);
+}
+
+TEST_F(Search, AHitOutOfViewIsScrolledToTheMiddleOfThePane) {
+    const struct {
+        const char* name;
+        int linesBefore;
+        int columnsBefore;
+    } cases[] = {{"far down", 3000, 0}, {"far right", 0, 5000}, {"far down and right", 3000, 5000}};
+    for (const auto& c : cases) {
+        std::string bytes = "Version 2;\r\n\r\nNewThing Object;\r\n";
+        for (int i = 0; i < c.linesBefore; ++i) bytes += "Line " + std::to_string(i) + ";\r\n";
+        bytes += std::string(static_cast<std::size_t>(c.columnsBefore), ' ') + "Target;\r\n";
+        for (int i = 0; i < 3000; ++i) bytes += "After;\r\n";
+        bytes += "EndThing;\r\n";
+        const std::string path = TempPath("long.tng");
+        WriteFile(path, bytes);
+        Open(path);
+        Press(form1->Button3);
+        FindNextFor("target");
+        TextPane* pane = form1->Memo1->Editor();
+        ASSERT_EQ(pane->SelectedText(), "Target") << c.name;
+        const QRect shown = pane->viewport()->rect();
+        const QRect start = pane->CaretRect(pane->AnchorPosition());
+        EXPECT_TRUE(shown.contains(start) && shown.contains(pane->CursorRect())) << c.name;
+        if (c.linesBefore > 0) {
+            EXPECT_LE(std::abs(start.center().y() - shown.center().y()), start.height()) << c.name;
+        }
+        QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(Search, ClosingTheProgramClosesTheFindDialog) {

@@ -14,6 +14,7 @@ class LineText {
 
     const std::string& Bytes() const { return bytes_; }
     std::size_t Size() const { return bytes_.size(); }
+    char At(std::size_t position) const { return bytes_[position]; }
     void Reset(std::string bytes);
 
     std::size_t LineCount() const { return starts_.size(); }

@@ -16,6 +16,8 @@ class InOutError : public std::runtime_error {
     // A Linux error without a Windows counterpart reads "Erreur E/S <errno>", even where its
     // number is also a Windows code (EIO is 5, which Windows uses for access denied).
     static InOutError fromErrno(int errnoValue);
+    // The same error with `note` after its text: "TEXT; NOTE".
+    InOutError WithNote(const std::string& note) const;
 
   private:
     InOutError(int code, const std::string& text);

@@ -1,9 +1,9 @@
-#include "document/Errors.h"
+#include "rtl/Errors.h"
 
 #include <cerrno>
 #include <optional>
 
-#include "document/PlatformTexts.h"
+#include "rtl/PlatformTexts.h"
 
 namespace {
 
@@ -44,6 +44,10 @@ InOutError InOutError::fromErrno(int errnoValue) {
     std::optional<int> code = windowsCodeFor(errnoValue);
     if (code) return InOutError(*code);
     return InOutError(errnoValue, PlatformText::NumberedInOutErrorText(errnoValue));
+}
+
+InOutError InOutError::WithNote(const std::string& note) const {
+    return InOutError(code_, std::string(what()) + "; " + note);
 }
 
 ListIndexError::ListIndexError(int index)

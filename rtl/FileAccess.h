@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,21 @@ class FileSink {
     std::size_t used_ = 0;
 };
 
+// What tells one version of a file from another: a program that replaces it gives another
+// inode, one that writes it in place another size or modification time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtimeSeconds = 0;
+    long mtimeNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` names now (symbolic links followed); nothing when there is
+// none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
 using ChunkConsumer = std::function<bool(std::string_view)>;
 using FileWriter = std::function<void(FileSink&)>;
 
@@ -39,11 +55,19 @@ void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume);
 // can take, is replaced atomically: the content goes to a temporary file beside it that is
 // renamed over it, with the old file's permissions, ACL and extended attributes, so the file is
 // old or new, never half written. Otherwise (several hard links, another owner, a folder that
-// takes no new file or refuses the rename) it is written in place: the new size is reserved
-// first, so that a full disk fails before the old content is touched. Refused with access
-// denied: a file without any write bit (for the superuser too) and what is not a regular file.
-// Throws InOutError.
-void WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write);
+// takes no new file or refuses the rename) it is written in place: the complete new content
+// goes to a flushed copy in the recovery folder first, then the new size is reserved, so that
+// a full disk fails before the old content is touched; the copy goes once the file is whole, and
+// an error in the middle of the write says where it is. The new content does not keep the
+// setuid and setgid bits unless the writer owns the file. Refused with access denied: a file
+// without any write bit (for the superuser too) and what is not a regular file. Each save
+// removes what dead writers of this user left in the folder. Returns the identity of the file
+// as written. Throws InOutError.
+FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write);
+
+// Writes a file of this program's own as a temporary file beside it, flushed, then renamed
+// over `path`; never in place. Throws InOutError.
+void ReplaceByRename(const std::string& path, const FileWriter& write);
 
 // Writes through `write` to a descriptor that is already open (standard output), as it is.
 void WriteDescriptor(int fd, const FileWriter& write);

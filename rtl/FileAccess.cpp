@@ -1,5 +1,6 @@
-#include "document/FileAccess.h"
+#include "rtl/FileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,7 +15,8 @@
 #include <random>
 #include <vector>
 
-#include "document/Errors.h"
+#include "rtl/Errors.h"
+#include "rtl/RecoveryStore.h"
 
 namespace {
 
@@ -23,6 +25,21 @@ constexpr std::size_t WriteBufferSize = 1 << 20;
 
 // Windows denies access to what is not a file (a folder, a device); so does this program.
 constexpr int AccessDenied = 5;
+
+// Linux frees the descriptor even when close is interrupted, so EINTR is no failure, and a
+// second close could hit a descriptor opened meanwhile.
+void closeDescriptor(int fd) {
+    if (::close(fd) != 0 && errno != EINTR) throw InOutError::fromErrno(errno);
+}
+
+// A call that a signal may interrupt, made again until it is not; its result, errno set.
+template <class Call>
+int retried(Call call) {
+    int result;
+    do result = call();
+    while (result != 0 && errno == EINTR);
+    return result;
+}
 
 void checkPath(const std::string& path) {
     // A NUL would silently cut the name short and name another file.
@@ -47,7 +64,7 @@ class FileHandle {
     void close() {
         int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) throw InOutError::fromErrno(errno);
+        closeDescriptor(fd);
     }
 
   private:
@@ -132,6 +149,30 @@ void checkStatus(int result) {
     if (result != 0) throw InOutError::fromErrno(errno);
 }
 
+void flushToDisk(int fd) {
+    checkStatus(retried([fd] { return ::fsync(fd); }));
+}
+
+void cutTo(int fd, off_t size) {
+    checkStatus(retried([fd, size] { return ::ftruncate(fd, size); }));
+}
+
+FileIdentity identityOf(const struct stat& info) {
+    FileIdentity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.mtimeSeconds = info.st_mtim.tv_sec;
+    identity.mtimeNanoseconds = info.st_mtim.tv_nsec;
+    return identity;
+}
+
+FileIdentity identityOf(int fd) {
+    struct stat info {};
+    checkStatus(::fstat(fd, &info));
+    return identityOf(info);
+}
+
 // --- Removing a named temporary file when a signal ends the program ------------------------
 
 char signalledPath[PATH_MAX];
@@ -185,13 +226,47 @@ void forgetTemporaryName() {
 
 bool unnamedTemporaryFiles = true;
 
+// Temporary names are ".quillmere-UID-PID-RANDOM": whose they are and which process wrote them,
+// so that a later save can tell a dead writer's leftovers from a running one's.
+constexpr char TemporaryPrefix[] = ".quillmere-";
+constexpr std::size_t RandomLength = 8;
+
 std::string hiddenName(const std::string& folder) {
     static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = folder + "/.quillmere-";
-    for (int i = 0; i < 8; ++i) name += Letters[random() % (sizeof Letters - 1)];
+    std::string name = folder + "/" + TemporaryPrefix + std::to_string(::geteuid()) + "-" +
+                       std::to_string(::getpid()) + "-";
+    for (std::size_t i = 0; i < RandomLength; ++i) name += Letters[random() % (sizeof Letters - 1)];
     return name;
+}
+
+// The writer's process id when `name` is a temporary name of this user, else 0.
+long temporaryNameWriter(const std::string& name) {
+    const std::string own = TemporaryPrefix + std::to_string(::geteuid()) + "-";
+    if (name.compare(0, own.size(), own) != 0) return 0;
+    std::size_t dash = name.find('-', own.size());
+    if (dash == std::string::npos || dash == own.size() || name.size() - dash - 1 != RandomLength)
+        return 0;
+    const std::string digits = name.substr(own.size(), dash - own.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) return 0;
+    return std::stol(digits);
+}
+
+// Removes the temporary files that this user's writers left in `folder` when they died: names of
+// our pattern, regular files owned by this user, of a process that no longer runs.
+void removeDeadWritersLeftovers(const std::string& folder) {
+    DIR* items = ::opendir(folder.c_str());
+    if (items == nullptr) return;
+    while (const dirent* item = ::readdir(items)) {
+        const long writer = temporaryNameWriter(item->d_name);
+        if (writer == 0 || writer == ::getpid() || ProcessRunning(writer, 0)) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(items), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(items), item->d_name, 0);
+    }
+    ::closedir(items);
 }
 
 // The new content's file in the target's folder. It is unnamed where the file system allows
@@ -221,9 +296,9 @@ class TemporaryFile {
     // nothing left behind, when the folder refuses the rename (a sticky folder). Throws InOutError.
     bool renameOver(const std::string& target) {
         if (name_.empty()) linkUnderHiddenName();
-        int closed = ::close(fd_);
+        int fd = fd_;
         fd_ = -1;
-        checkStatus(closed);
+        closeDescriptor(fd);
         if (::rename(name_.c_str(), target.c_str()) == 0) {
             forgetTemporaryName();
             name_.clear();
@@ -333,11 +408,19 @@ bool mayNotSet(int error) {
     return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// The mode the new content keeps: setuid and setgid only when the writer owns the file, as the
+// kernel drops them when someone else writes it.
+mode_t keptMode(const struct stat& existing) {
+    mode_t mode = existing.st_mode & 07777;
+    if (::geteuid() != existing.st_uid) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    return mode;
+}
+
 // Gives the new file the old one's mode and extended attributes: its ACL
 // (system.posix_acl_access, which also sets the mode's group bits to the ACL's mask), user.*
 // and the rest, less what this user may not set. What the new file inherited from its folder
 // (a default ACL) and the old one lacks goes first.
-void copyAttributes(const std::string& from, int to, mode_t mode) {
+void copyAttributes(const std::string& from, int to, const struct stat& existing) {
     std::vector<std::string> names = attributeNames(
         [&](char* list, std::size_t size) { return ::listxattr(from.c_str(), list, size); });
     std::vector<std::string> inheritedNames =
@@ -346,7 +429,7 @@ void copyAttributes(const std::string& from, int to, mode_t mode) {
         if (std::find(names.begin(), names.end(), inherited) == names.end())
             ::fremovexattr(to, inherited.c_str());
     }
-    checkStatus(::fchmod(to, mode & 07777));
+    checkStatus(::fchmod(to, keptMode(existing)));
     for (const std::string& name : names) {
         std::optional<std::vector<char>> value =
             readAttributeBytes([&](char* bytes, std::size_t size) {
@@ -367,46 +450,95 @@ void writeThrough(int fd, const FileWriter& write) {
 
 void syncFolder(const std::string& folder) {
     FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.get() >= 0) ::fsync(handle.get());  // the rename itself reaches the disk
+    if (handle.get() >= 0) retried([&] { return ::fsync(handle.get()); });  // the rename too
 }
 
-// The file keeps its identity (inode, owner, links, ACL). The space the new content needs beyond
-// the old is reserved before the old content is touched, so that a full disk fails first; only
-// an error in the middle of the write itself (a failing disk) can leave the file half written.
-void writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write) {
+// The space the new content needs beyond the old, reserved before the old content is touched so
+// that a full disk fails first; on failure the file keeps its old size.
+void reserveSpace(int fd, off_t oldSize, off_t newSize) {
+    if (newSize <= oldSize) return;
+    int reserved;
+    do reserved = ::posix_fallocate(fd, oldSize, newSize - oldSize);
+    while (reserved == EINTR);
+    if (reserved == 0) return;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_size != oldSize) {
+        [[maybe_unused]] int cut = ::ftruncate(fd, oldSize);
+    }
+    throw InOutError::fromErrno(reserved);
+}
+
+// The complete new content, flushed in the recovery folder before an in-place write; it goes
+// once the file is whole.
+class WholeCopy {
+  public:
+    WholeCopy(const std::string& target, const FileIdentity& before, std::uint64_t size,
+              const FileWriter& write)
+        : stem_(NewRecoveryStem()) {
+        try {
+            path_ = WriteRecoveryCopy(stem_, OwnRecord(target, before), size, write);
+        } catch (const InOutError& error) {
+            RemoveRecoveryCopy(stem_);
+            throw error.WithNote(
+                "no whole copy could be kept in the recovery folder, so the file "
+                "was left as it was");
+        }
+    }
+    WholeCopy(const WholeCopy&) = delete;
+    WholeCopy& operator=(const WholeCopy&) = delete;
+    ~WholeCopy() {
+        if (!kept_) RemoveRecoveryCopy(stem_);
+    }
+    void keep() { kept_ = true; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string stem_;
+    std::string path_;
+    bool kept_ = false;
+};
+
+// The file keeps its identity (inode, owner, links, ACL). Only an error in the middle of the
+// write itself (a failing disk) can leave it half written, and then the whole copy is kept and
+// the error names it.
+FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write) {
     FileHandle file(openRegularFile(target, O_WRONLY));
     struct stat before {};
     checkStatus(::fstat(file.get(), &before));
-    const off_t newSize = static_cast<off_t>(size);
-    if (newSize > before.st_size) {
-        int reserved = ::posix_fallocate(file.get(), before.st_size, newSize - before.st_size);
-        if (reserved != 0) {
-            struct stat now {};
-            if (::fstat(file.get(), &now) == 0 && now.st_size != before.st_size) {
-                [[maybe_unused]] int cut = ::ftruncate(file.get(), before.st_size);
-            }
-            throw InOutError::fromErrno(reserved);
-        }
+    WholeCopy copy(target, identityOf(before), size, write);
+    reserveSpace(file.get(), before.st_size, static_cast<off_t>(size));
+    try {
+        writeThrough(file.get(), write);
+        cutTo(file.get(), static_cast<off_t>(size));
+        if (keptMode(before) != (before.st_mode & 07777))
+            checkStatus(::fchmod(file.get(), keptMode(before)));
+        flushToDisk(file.get());
+        FileIdentity written = identityOf(file.get());
+        file.close();
+        return written;
+    } catch (const InOutError& error) {
+        copy.keep();
+        throw error.WithNote("the whole new content is kept in " + copy.path());
     }
-    writeThrough(file.get(), write);
-    checkStatus(::ftruncate(file.get(), newSize));
-    checkStatus(::fsync(file.get()));
-    file.close();
 }
 
-void createFile(const std::string& target, const FileWriter& write) {
+FileIdentity createFile(const std::string& target, const FileWriter& write) {
+    removeDeadWritersLeftovers(parentFolder(target));
     TemporaryFile temporary(parentFolder(target));
     if (!temporary.create(0666)) throw InOutError::fromErrno(errno);
     writeThrough(temporary.descriptor(), write);
-    checkStatus(::fsync(temporary.descriptor()));
+    flushToDisk(temporary.descriptor());
+    FileIdentity written = identityOf(temporary.descriptor());
     if (!temporary.renameOver(target)) throw InOutError::fromErrno(EACCES);
     syncFolder(parentFolder(target));
+    return written;
 }
 
 // A file of one name that a file of ours can stand in for is replaced by a rename; anything
 // else is written in place.
-void replaceFile(const std::string& target, const struct stat& existing, std::uint64_t size,
-                 const FileWriter& write) {
+FileIdentity replaceFile(const std::string& target, const struct stat& existing, std::uint64_t size,
+                         const FileWriter& write) {
+    removeDeadWritersLeftovers(parentFolder(target));
     TemporaryFile temporary(parentFolder(target));
     if (existing.st_nlink > 1 || !temporary.create(0600) ||
         !takeOwner(temporary.descriptor(), existing)) {
@@ -414,10 +546,12 @@ void replaceFile(const std::string& target, const struct stat& existing, std::ui
         return writeInPlace(target, size, write);
     }
     writeThrough(temporary.descriptor(), write);
-    copyAttributes(target, temporary.descriptor(), existing.st_mode);
-    checkStatus(::fsync(temporary.descriptor()));
+    copyAttributes(target, temporary.descriptor(), existing);
+    flushToDisk(temporary.descriptor());
+    FileIdentity written = identityOf(temporary.descriptor());
     if (!temporary.renameOver(target)) return writeInPlace(target, size, write);
     syncFolder(parentFolder(target));
+    return written;
 }
 
 // What may not be saved over: a folder, what is not a regular file, a file without any write
@@ -453,7 +587,14 @@ void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume) {
     }
 }
 
-void WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return identityOf(info);
+}
+
+FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
     checkPath(path);
     std::string target = resolveLinks(path);
     struct stat existing {};
@@ -462,7 +603,12 @@ void WriteFile(const std::string& path, std::uint64_t size, const FileWriter& wr
         return createFile(target, write);
     }
     refuseUnwritable(target, existing);
-    replaceFile(target, existing, size, write);
+    return replaceFile(target, existing, size, write);
+}
+
+void ReplaceByRename(const std::string& path, const FileWriter& write) {
+    checkPath(path);
+    createFile(path, write);
 }
 
 void WriteDescriptor(int fd, const FileWriter& write) { writeThrough(fd, write); }

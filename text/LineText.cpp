@@ -1,4 +1,4 @@
-#include "platform/LineText.h"
+#include "text/LineText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,57 @@
+#!/bin/bash
+# Find Next from outside: the real window under Xvfb, driven with xdotool. Opens FILE, opens the
+# find dialog, types TEXT, and RUNS times clicks caption 0 and then presses Enter in the dialog;
+# prints, for each press, the time until the main window first changes and until its last change
+# (the found entry shown, its caption selected, the found text selected and scrolled into view),
+# read about once a millisecond by bench/time_screen_change.cpp. A caption click on caption 1 is
+# timed the same way for comparison. SHOT=FILE.png keeps a picture of the window after the last
+# press.
+#
+#   bench/measure_find_xvfb.sh build-bench bench/data/20mb-entry.tng EndThing
+set -eu
+if [ $# -ne 3 ]; then
+    echo "usage: $0 BUILD_DIR FILE TEXT" >&2
+    exit 2
+fi
+build=$1 file=$2 text=$3 runs=${RUNS:-5}
+for tool in Xvfb xdotool c++; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
+done
+scratch=$(mktemp -d)
+c++ -std=c++20 -O2 -o "$scratch/time_screen_change" "$(dirname "$0")/time_screen_change.cpp" -lX11
+
+export DISPLAY=:$((70 + RANDOM % 100))
+Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+server=$!
+trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+sleep 1
+"$build/bin/quillmere" "$file" >/dev/null 2>&1 &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
+sleep 3  # the file is read once the window is up
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the window
+timed() { "$scratch/time_screen_change" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
+
+# The list's rows are 13 pixels high from 24 pixels below the window's top; Search is at the
+# lower right.
+caption() { echo "mousemove $((X + 40)) $((Y + 30 + 13 * $1)) click 1"; }
+read -r first last < <(timed xdotool $(caption 1))
+echo "click caption 1: first change $first ms, last $last ms"
+sleep 1
+xdotool mousemove $((X + 476)) $((Y + 296)) click 1
+dialog=$(xdotool search --sync --onlyvisible --name Rechercher | head -1)
+xdotool windowmove "$dialog" 0 $((Y + HEIGHT + 20))  # out of the timed rectangle
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "$text"
+sleep 1
+for run in $(seq "$runs"); do
+    xdotool $(caption 0)
+    sleep 1
+    xdotool windowfocus --sync "$dialog"
+    sleep 1
+    read -r first last < <(timed xdotool key Return)
+    echo "find next ($run): first change $first ms, last $last ms"
+done
+if [ -n "${SHOT:-}" ]; then
+    xwd -root -silent | convert xwd:- -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
+fi

@@ -1,0 +1,97 @@
+// time_screen_change X Y WIDTH HEIGHT COMMAND...: runs COMMAND (an xdotool call that presses a
+// key or clicks) and prints two times in milliseconds from just before it started: until the
+// rectangle of the X screen first differs from what it showed before, and until its last change
+// (the rectangle then stays as it is for a second). The rectangle is read again and again, about
+// one read a millisecond for a window's size, so that is the resolution.
+//
+// Built by the outside measurements on the spot: c++ -O2 time_screen_change.cpp -lX11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Area {
+    Display* display;
+    int x, y;
+    unsigned width, height;
+
+    std::vector<char> read() const {
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            std::fprintf(stderr, "time_screen_change: the screen could not be read\n");
+            std::exit(1);
+        }
+        std::vector<char> pixels(image->data,
+                                 image->data + static_cast<std::size_t>(image->bytes_per_line) *
+                                                   static_cast<std::size_t>(image->height));
+        XDestroyImage(image);
+        return pixels;
+    }
+};
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: time_screen_change X Y WIDTH HEIGHT COMMAND...\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "time_screen_change: no display\n");
+        return 1;
+    }
+    const Area area{display, std::atoi(argv[1]), std::atoi(argv[2]),
+                    static_cast<unsigned>(std::atoi(argv[3])),
+                    static_cast<unsigned>(std::atoi(argv[4]))};
+    std::vector<char> shown = area.read();
+
+    const Clock::time_point start = Clock::now();
+    pid_t command = 0;
+    if (posix_spawnp(&command, argv[5], nullptr, nullptr, argv + 5, environ) != 0) {
+        std::perror("time_screen_change");
+        return 1;
+    }
+    double first = -1;
+    double last = -1;
+    Clock::time_point lastChange = start;
+    // Waits up to 20 s for the first change, then for a second without one.
+    while (true) {
+        std::vector<char> now = area.read();
+        if (now != shown) {
+            last = millisecondsSince(start);
+            if (first < 0) first = last;
+            lastChange = Clock::now();
+            shown = std::move(now);
+        }
+        const double quiet = millisecondsSince(lastChange);
+        if ((first >= 0 && quiet > 1000) || (first < 0 && quiet > 20000)) break;
+    }
+    int status = 0;
+    waitpid(command, &status, 0);
+    XCloseDisplay(display);
+    if (first < 0) {
+        std::printf("no change\n");
+        return 1;
+    }
+    std::printf("%.0f %.0f\n", first, last);
+    return 0;
+}

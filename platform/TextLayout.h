@@ -1,0 +1,63 @@
+// Where the content pane's characters go across a line. Every byte is one character with a
+// fixed advance (Windows-1252 needs no shaping or kerning); a tab goes on to the next tab stop.
+// Positions across are in 64ths of a pixel from the line's start: font advances are whole
+// 64ths, so sums are exact. Keeps each line's width, for the sideways scroll range.
+#pragma once
+
+#include <QFont>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "text/LineText.h"
+#include "text/WordMotion.h"
+
+class TextLayout {
+  public:
+    explicit TextLayout(const LineText& text) : text_(text) {}
+
+    // Takes the advances, the stand-ins and the word kinds of the 256 bytes from the font.
+    void SetFont(const QFont& font);
+    int LineHeight() const { return lineHeight_; }
+    int Ascent() const { return ascent_; }
+    // The character the byte shows as.
+    char16_t Shown(unsigned char byte) const { return shown_[byte]; }
+    const CharacterKinds& Kinds() const { return kind_; }
+
+    // The advance of `byte` drawn at `x`.
+    std::int64_t Advance(unsigned char byte, std::int64_t x) const {
+        if (byte == '\t') return (x / tabStop_ + 1) * tabStop_ - x;
+        return advance_[byte];
+    }
+    // Where bytes [from, to) of one line end when they start at `x`.
+    std::int64_t Extent(std::size_t from, std::size_t to, std::int64_t x) const;
+    // Walks from `from` (at `x`) over the bytes before `to` whose right edge is at most `limit`;
+    // returns where it stopped, with `x` moved there.
+    std::size_t Skip(std::size_t from, std::size_t to, std::int64_t& x, std::int64_t limit) const;
+
+    // The x of `position` within its line, in 64ths and in pixels.
+    std::int64_t X64Of(std::size_t position) const;
+    double XOf(std::size_t position) const { return static_cast<double>(X64Of(position)) / 64; }
+    // The position in `line` nearest to `x` pixels.
+    std::size_t PositionAtX(std::size_t line, double x) const;
+
+    // Line widths in whole pixels, capped so that scroll ranges stay ints.
+    void MeasureAllLines();
+    // After the text's Replace: the lines it replaced are measured again.
+    void Replaced(const LineText::Change& change);
+    std::uint32_t Widest() const { return widest_; }
+
+  private:
+    std::uint32_t MeasureLine(std::size_t line) const;
+
+    const LineText& text_;
+    std::vector<std::uint32_t> widths_ = std::vector<std::uint32_t>(1, 0);
+    std::uint32_t widest_ = 0;
+
+    std::array<std::int64_t, 256> advance_{};
+    std::array<char16_t, 256> shown_{};
+    CharacterKinds kind_{};
+    std::int64_t tabStop_ = 80 * 64;
+    int lineHeight_ = 1;
+    int ascent_ = 0;
+};

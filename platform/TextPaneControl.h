@@ -1,0 +1,138 @@
+// The content pane's control: the text, its history, the cursor and the selection, and what the
+// user does to them with the keys, an input method, the mouse, the clipboard, drag and drop and
+// the context menu. It draws nothing: the view (TextPane) hands it the events and paints what it
+// holds, and it asks the view, through View, for what concerns the screen.
+#pragma once
+
+#include <QBasicTimer>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "text/EditHistory.h"
+#include "text/LineText.h"
+#include "text/WordMotion.h"
+
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QInputMethodEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWidget;
+class TextLayout;
+
+class TextPaneControl {
+  public:
+    // What the control needs of the view.
+    class View {
+      public:
+        virtual QWidget* Widget() = 0;
+        // The position under a point of the view, in its coordinates.
+        virtual std::size_t PositionAt(const QPoint& point) const = 0;
+        virtual bool Shows(const QPoint& point) const = 0;
+        virtual int VisibleLines() const = 0;
+        // Scrolls by whole lines, and a line (or a step sideways) towards a point outside.
+        virtual void ScrollLines(int lines) = 0;
+        virtual void ScrollTowards(const QPoint& point) = 0;
+        // Around every change of the text: before it, with what goes and what comes, and after
+        // it, with the lines it replaced.
+        virtual void WillReplace(std::size_t from, std::size_t to, const std::string& bytes) = 0;
+        virtual void Replaced(const LineText::Change& change) = 0;
+        // The cursor or the selection moved: the view keeps the cursor in sight and shown.
+        virtual void CursorMoved() = 0;
+        // A change by the user is done.
+        virtual void Edited() = 0;
+        virtual void Repaint() = 0;
+
+      protected:
+        ~View() = default;
+    };
+
+    // The text is the view's; the control makes every change to it.
+    TextPaneControl(View& view, LineText& text, const TextLayout& layout);
+
+    const LineText& Text() const { return text_; }
+    void SetBytes(std::string bytes);
+
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    std::size_t CursorPosition() const { return cursor_; }
+    std::size_t AnchorPosition() const { return anchor_; }
+    std::size_t SelectionStart() const { return std::min(anchor_, cursor_); }
+    std::size_t SelectionEnd() const { return std::max(anchor_, cursor_); }
+    void SetSelection(std::size_t anchor, std::size_t cursor);
+    // The same for the program, telling the view nothing: the view shows it its own way.
+    void PlaceSelection(std::size_t anchor, std::size_t cursor);
+    QString SelectedText() const;
+    // What an input method is composing, and where dragged text would go (npos: nowhere).
+    const QString& Preedit() const { return preedit_; }
+    std::size_t DropPosition() const { return dropAt_; }
+
+    // The user's commands.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    void Cut();
+    void Copy() const;
+    void Paste();
+    void DeleteSelection();
+    void Type(const QString& text);
+    void SelectAll() { SetSelection(0, text_.Size()); }
+
+    // Keys and input methods (TextPaneKeys.cpp). Each returns whether it took the event.
+    bool KeyPress(QKeyEvent* event);
+    bool ShortcutOverride(QKeyEvent* event) const;
+    void InputMethod(QInputMethodEvent* event);
+    void FocusLost() { preedit_.clear(); }
+
+    // The mouse, drag and drop (TextPaneMouse.cpp), the context menu (TextPaneMenu.cpp).
+    void MousePress(QMouseEvent* event);
+    void MouseMove(QMouseEvent* event);
+    void MouseRelease(QMouseEvent* event);
+    void MouseDoubleClick(QMouseEvent* event);
+    void DragEnter(QDragEnterEvent* event);
+    void DragMove(QDragMoveEvent* event);
+    void DragLeave();
+    void Drop(QDropEvent* event);
+    void ShowContextMenu(const QPoint& globalPosition);
+    // Returns false for a timer that is not the control's.
+    bool Timer(int id);
+
+  private:
+    // Replaces bytes [from, to) as the user's edit; the cursor goes after the new bytes.
+    void Edit(std::size_t from, std::size_t to, std::string bytes, bool typing);
+    void Apply(std::size_t from, std::size_t to, const std::string& bytes);
+    void MoveCursor(std::size_t position, bool select, bool keepGoal = false);
+    bool HandleMove(QKeyEvent* event);
+    bool HandleEditKey(QKeyEvent* event);
+    // Selects up to `position` as the mouse drags there.
+    void DragTo(std::size_t position);
+    void SetPrimarySelection() const;
+
+    View& view_;
+    const TextLayout& layout_;
+    LineText& text_;
+    EditHistory history_;
+    WordMotion words_;
+    std::size_t cursor_ = 0;
+    std::size_t anchor_ = 0;
+    double goalX_ = -1;  // the x an up or down move keeps to
+    bool readOnly_ = false;
+    QString preedit_;
+
+    bool selectingWithMouse_ = false;
+    QBasicTimer autoScroll_;
+    QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
+    QPoint lastMouse_;
+    // The word a double click selected, while a drag from it selects whole words.
+    std::size_t wordStart_ = std::string::npos;
+    std::size_t wordEnd_ = std::string::npos;
+    std::size_t dropAt_ = std::string::npos;
+};

@@ -1,0 +1,9 @@
+// Shared by the pieces of the content pane's control.
+#pragma once
+
+#include <QString>
+#include <string>
+
+// Typed, pasted and dropped text as bytes: every kind of line break becomes CR LF, and what the
+// code page cannot hold becomes '?'.
+std::string EnteredBytes(QString text);

@@ -1,0 +1,191 @@
+// What a save leaves when it is not the only writer, when it is killed, and when it writes
+// another user's file: modes, temporary files of dead writers, whole copies of in-place writes.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rtl/FileAccess.h"
+#include "document/ThingFile.h"
+#include "rtl/RecoveryStore.h"
+#include "tests/document/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+class FileSafety : public ::testing::Test {
+  protected:
+    void SetUp() override { ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1); }
+    void TearDown() override { UseUnnamedTemporaryFiles(true); }
+
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    std::string stateFolder() const { return state_.file("quillmere"); }
+
+    static std::vector<std::string> namesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* items = ::opendir(folder.c_str())) {
+            while (const dirent* item = ::readdir(items)) {
+                if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+                    names.push_back(item->d_name);
+            }
+            ::closedir(items);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void save(const std::string& target) {
+        SaveThingFile(target, document.entries, document.captions);
+    }
+
+    struct Document {
+        explicit Document(std::size_t size) {
+            entries.push_back("NewThing A;\r\n" + std::string(size, 'x'));
+            captions.append("NewThing A");
+        }
+        EntryList entries;
+        VectorCaptionList captions;
+    };
+
+    TempDir folder_;
+    TempDir state_;
+    Document document{1 << 10};
+};
+
+// A process id that no process has now: a child that has ended and been waited for.
+pid_t endedProcess() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(FileSafety, SetuidAndSetgidGoWhenTheWriterIsNotTheOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make files of other users";
+    struct Case {
+        const char* what;
+        uid_t owner;
+        bool secondName;  // written in place
+        mode_t after;
+    } cases[] = {
+        {"another user's file, replaced", Nobody, false, 0755},
+        {"another user's file, written in place", Nobody, true, 0755},
+        {"the writer's own file", 0, false, 06755},
+        {"the writer's own file, in place", 0, true, 06755},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path("tool.tng");
+        std::ofstream(file) << "old content";
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+        if (c.secondName) {
+            ASSERT_EQ(::link(file.c_str(), path("other.tng").c_str()), 0);
+        }
+
+        save(file);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.after) << c.what;
+        EXPECT_EQ(after.st_uid, c.owner) << c.what;
+        ::unlink(file.c_str());
+        ::unlink(path("other.tng").c_str());
+    }
+}
+
+TEST_F(FileSafety, ADeadWritersTemporaryFileGoesWithTheNextSaveIntoItsFolder) {
+    // A writer killed while its named temporary file exists.
+    Document big{32 << 20};
+    pid_t writer = 0;
+    RunInChild(
+        [&] {
+            UseUnnamedTemporaryFiles(false);
+            for (;;) SaveThingFile(path("level.tng"), big.entries, big.captions);
+            return 0;
+        },
+        60,
+        [&](pid_t child) {
+            writer = child;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (namesIn(folder_.path()).size() < 2 &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            ::kill(child, SIGKILL);
+        });
+    const std::string uid = std::to_string(::geteuid());
+    const std::string prefix = ".quillmere-" + uid + "-" + std::to_string(writer) + "-";
+    std::vector<std::string> left = namesIn(folder_.path());
+    ASSERT_EQ(left.size(), 2u) << "the kill came while a temporary file existed";
+    EXPECT_EQ(left[0].rfind(prefix, 0), 0u) << left[0] << " names its user and process";
+
+    // What the next save must keep: a running writer's file, another user's, names not ours.
+    const std::string running = ".quillmere-" + uid + "-" + std::to_string(::getppid()) + "-abcd";
+    const std::string othersName =
+        ".quillmere-" + std::to_string(Nobody) + "-" + std::to_string(endedProcess()) + "-abcd";
+    for (const std::string& name : {running, othersName, std::string(".quillmere-notes")})
+        std::ofstream(path(name)) << "kept";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path(othersName).c_str(), Nobody, Nobody), 0);
+    }
+
+    save(path("other.tng"));
+
+    std::vector<std::string> kept = {running, othersName, ".quillmere-notes", "level.tng",
+                                     "other.tng"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(folder_.path()), kept);
+}
+
+TEST_F(FileSafety, AKillInsideAnInPlaceWriteLeavesAWholeCopy) {
+    const std::string newBytes = "NewThing A;\r\n" + std::string(4 << 20, 'x') + "\r\n\r\n";
+    const std::string target = path("linked.tng");
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::link(target.c_str(), path("second.tng").c_str()), 0);
+
+    // The writer gives half the bytes, and once they have reached the file itself the process
+    // is killed there.
+    ChildEnd end = RunInChild([&] {
+        WriteFile(target, newBytes.size(), [&](FileSink& sink) {
+            const std::size_t half = newBytes.size() / 2;
+            sink.write(std::string_view(newBytes).substr(0, half));
+            sink.flush();
+            if (TempDir::Read(target) != "old") ::raise(SIGKILL);
+            sink.write(std::string_view(newBytes).substr(half));
+        });
+        return 0;
+    });
+    ASSERT_EQ(end.signal, SIGKILL);
+
+    std::vector<RecoveryCopy> copies = ListRecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].record.path, target);
+    EXPECT_FALSE(copies[0].writerRunning);
+    EXPECT_EQ(TempDir::Read(copies[0].copyPath), newBytes);
+}
+
+TEST_F(FileSafety, AnInPlaceWriteRemovesItsCopyOnceTheFileIsWhole) {
+    std::ofstream(path("a.tng")) << "old";
+    ASSERT_EQ(::link(path("a.tng").c_str(), path("b.tng").c_str()), 0);
+
+    save(path("a.tng"));
+
+    EXPECT_EQ(TempDir::Read(path("b.tng")), ThingFileBytes(document.entries, document.captions));
+    EXPECT_TRUE(ListRecoveryCopies().empty());
+    for (const std::string& name : namesIn(stateFolder())) ADD_FAILURE() << name << " left";
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/LineText.h"
+
+namespace {
+
+// The line starts of `bytes`, found the plain way.
+std::vector<std::size_t> startsOf(const std::string& bytes) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = 1; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n' && bytes[at - 1] == '\r') starts.push_back(at + 1);
+    }
+    return starts;
+}
+
+void expectLines(const LineText& text, const std::string& bytes) {
+    ASSERT_EQ(text.Bytes(), bytes);
+    const std::vector<std::size_t> starts = startsOf(bytes);
+    ASSERT_EQ(text.LineCount(), starts.size()) << bytes;
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        EXPECT_EQ(text.LineStart(line), starts[line]) << bytes;
+        EXPECT_EQ(text.LineOf(starts[line]), line);
+    }
+}
+
+TEST(LineText, OnlyCrLfEndsALine) {
+    LineText text;
+    text.Reset("a\rb\nc\r\nd\r\n\r\n");
+    expectLines(text, "a\rb\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(text.LineEnd(0), 5u);
+    EXPECT_EQ(text.LineEnd(3), text.Size());
+    EXPECT_EQ(text.CharacterOf(7), 6u) << "a line break is one character";
+    EXPECT_EQ(text.PositionOfCharacter(6), 7u);
+    EXPECT_EQ(text.PositionOfCharacter(99), text.Size());
+}
+
+TEST(LineText, StepsOverALineBreakWhole) {
+    LineText text;
+    text.Reset("ab\r\ncd");
+    EXPECT_EQ(text.Next(2), 4u);
+    EXPECT_EQ(text.Previous(4), 2u);
+    EXPECT_EQ(text.Next(6), 6u);
+    EXPECT_EQ(text.Previous(0), 0u);
+    EXPECT_EQ(text.Valid(3), 4u) << "inside the break moves after it";
+    EXPECT_EQ(text.Valid(99), 6u);
+}
+
+TEST(LineText, ReplaceTellsWhichLinesItReplaced) {
+    const struct {
+        const char* before;
+        std::size_t from, to;
+        const char* bytes;
+        const char* after;
+        LineText::Change change;
+    } cases[] = {
+        {"ab\r\ncd", 5, 5, "x", "ab\r\ncxd", {1, 1, 1}},
+        {"ab\r\ncd", 1, 1, "\r\n", "a\r\nb\r\ncd", {0, 1, 2}},
+        {"ab\r\ncd\r\nef", 2, 6, "", "ab\r\nef", {0, 2, 1}},
+        {"a\r", 2, 2, "\nb", "a\r\nb", {0, 1, 2}},
+        {"a\nb", 1, 1, "\r", "a\r\nb", {0, 1, 2}},
+        {"ab\r\ncd\r\nef", 7, 7, "x", "ab\r\ncd\rx\nef", {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        LineText text;
+        text.Reset(c.before);
+        const LineText::Change change = text.Replace(c.from, c.to, c.bytes);
+        expectLines(text, c.after);
+        EXPECT_EQ(change.first, c.change.first) << c.after;
+        EXPECT_EQ(change.removed, c.change.removed) << c.after;
+        EXPECT_EQ(change.added, c.change.added) << c.after;
+    }
+}
+
+// Random edits with many line breaks, against the plain reading.
+TEST(LineText, KeepsItsLinesThroughRandomEdits) {
+    std::mt19937 random(7);
+    const char alphabet[] = {'\r', '\n', 'a', 'b'};
+    std::string bytes;
+    LineText text;
+    for (int step = 0; step < 2000; ++step) {
+        const std::size_t from = random() % (bytes.size() + 1);
+        const std::size_t to = std::min(bytes.size(), from + random() % 4);
+        std::string inserted(random() % 4, 'a');
+        for (char& c : inserted) c = alphabet[random() % 4];
+        text.Replace(from, to, inserted);
+        bytes.replace(from, to - from, inserted);
+        expectLines(text, bytes);
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
