@@ -12,7 +12,11 @@ DragLoop& replacement() {
 }  // namespace
 
 Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions supported, Qt::DropAction preferred) {
-    if (replacement()) return replacement()(drag, supported, preferred);
+    if (replacement()) {
+        const Qt::DropAction done = replacement()(drag, supported, preferred);
+        drag.deleteLater();
+        return done;
+    }
     return drag.exec(supported, preferred);
 }
 

@@ -8,7 +8,8 @@
 using DragLoop =
     std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supported, Qt::DropAction preferred)>;
 
-// Runs `drag` until it is dropped or given up; returns what the target did with it.
+// Runs `drag` (made with new; it deletes itself) until it is dropped or given up; returns what
+// the target did with it.
 Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions supported, Qt::DropAction preferred);
 // Replaces the loop; an empty one goes back to the platform's.
 void SetDragLoop(DragLoop loop);

@@ -44,9 +44,9 @@ void TextLayout::SetFont(const QFont& font) {
         shown_[byte] = shown[0].unicode();
         advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
         const QChar character(shown_[byte]);
-        kind_[byte] = character.isSpace()                             ? Space
-                      : (character.isLetterOrNumber() || byte == '_') ? Word
-                                                                      : Other;
+        kind_[byte] = character.isSpace()                       ? Space
+                      : IsWordSeparator(character.unicode()) ? Other
+                                                              : Word;
     }
     kind_['\t'] = Space;
 }

@@ -247,6 +247,8 @@ class PaneAgainstQt : public testing::Test {
             Perform(step, &qt, qt.viewport());
             const State ours = Of(pane());
             const State theirs = Of(&qt);
+            if (qEnvironmentVariableIsSet("TRACE_STEPS"))
+                std::cerr << seed << ":" << count << " " << step.Describe() << "\n  " << ours << "\n  " << theirs << "\n";
             if (ours != theirs) {
                 std::string history;
                 for (const std::string& line : recent) history += "\n  " + line;
