@@ -18,17 +18,15 @@ std::string EnteredBytes(QString text) {
 namespace {
 
 // Where a range the mouse selected goes when bytes [at, at + removed) give way to `inserted`
-// bytes: it keeps to its text, and takes in nothing inserted at its end.
+// bytes: it keeps to its text, and what is inserted at or before an end pushes that end on.
 void follow(std::pair<std::size_t, std::size_t>& range, std::size_t at, std::size_t removed,
             std::size_t inserted) {
-    const auto kept = [&](std::size_t position) {
-        return position < at ? position : position < at + removed ? at : position - removed;
+    const auto moved = [&](std::size_t position) {
+        if (position < at) return position;
+        if (position < at + removed) return at + inserted;
+        return position - removed + inserted;
     };
-    auto [first, second] = std::pair(kept(range.first), kept(range.second));
-    const bool empty = first == second;
-    if (first >= at) first += inserted;
-    if (second > at || (second == at && empty)) second += inserted;
-    range = {first, second};
+    range = {moved(range.first), moved(range.second)};
 }
 
 }  // namespace

@@ -95,16 +95,21 @@ void TextPaneControl::MouseMove(QMouseEvent* event) {
 void TextPaneControl::MouseRelease(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (mightStartDrag_ && event->button() == Qt::LeftButton) {
-        // A click on the selection that dragged nothing puts the cursor there.
+        // A click on the selection that dragged nothing puts the cursor there; the word or
+        // line a double or triple click selected still guides Shift+clicks.
         mousePressed_ = false;
+        const auto [word, line] = std::pair(clickedWord_, clickedLine_);
         PlaceCursor(view_.PositionAt(point), false);
+        std::tie(clickedWord_, clickedLine_) = std::pair(word, line);
     }
     if (mousePressed_) {
         mousePressed_ = false;
         SetPrimarySelection();
     } else if (event->button() == Qt::MiddleButton && !readOnly_ &&
                QApplication::clipboard()->supportsSelection()) {
+        const auto [word, line] = std::pair(clickedWord_, clickedLine_);
         PlaceCursor(view_.PositionAt(point), true);
+        std::tie(clickedWord_, clickedLine_) = std::pair(word, line);
         const QString pasted = QApplication::clipboard()->text(QClipboard::Selection);
         if (!pasted.isEmpty()) Edit(cursor_, cursor_, EnteredBytes(pasted), EditKind::Other);
     }
@@ -157,7 +162,6 @@ void TextPaneControl::MouseDoubleClick(QMouseEvent* event) {
     mightStartDrag_ = false;
     const QPoint point = event->position().toPoint();
     const std::size_t position = view_.PositionAt(point);
-    clickedWord_ = clickedLine_ = None;
     cursor_ = anchor_ = position;
     const std::size_t line = text_.LineOf(position);
     if (text_.LineStart(line) != text_.LineEnd(line)) {
