@@ -43,6 +43,8 @@ void TextLayout::SetFont(const QFont& font) {
         const QString shown = AnsiToPaneText(std::string(1, static_cast<char>(byte)));
         shown_[byte] = shown[0].unicode();
         advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
+        overhang_[byte] =
+            shown[0].isSpace() ? 0 : std::llround(std::max(0.0, -metrics.rightBearing(shown[0])) * 64);
         const QChar character(shown_[byte]);
         kind_[byte] = character.isSpace()                       ? Space
                       : IsWordSeparator(character.unicode()) ? Other
@@ -100,9 +102,13 @@ std::size_t TextLayout::PositionAtX(std::size_t line, double x) const {
     return 2 * (target - atX) < advance ? at : at + 1;
 }
 
+// A glyph that reaches past its advance at the end of a line widens the line by as much.
 std::uint32_t TextLayout::MeasureLine(std::size_t line) const {
-    const std::int64_t x = Extent(text_.LineStart(line), text_.LineEnd(line), 0);
-    return static_cast<std::uint32_t>(std::min<std::int64_t>((x + 63) / 64, WidestLine));
+    const std::size_t start = text_.LineStart(line);
+    const std::size_t end = text_.LineEnd(line);
+    std::int64_t x = Extent(start, end, 0);
+    if (end > start) x += overhang_[static_cast<unsigned char>(text_.At(end - 1))];
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(x / 64, WidestLine));
 }
 
 void TextLayout::MeasureAllLines() {

@@ -41,7 +41,8 @@ class TextLayout {
     // The position in `line` nearest to `x` pixels.
     std::size_t PositionAtX(std::size_t line, double x) const;
 
-    // Line widths in whole pixels, capped so that scroll ranges stay ints.
+    // Line widths in whole pixels (a part of a pixel left out, as text widgets count them),
+    // capped so that scroll ranges stay ints.
     void MeasureAllLines();
     // After the text's Replace: the lines it replaced are measured again.
     void Replaced(const LineText::Change& change);
@@ -55,6 +56,7 @@ class TextLayout {
     std::uint32_t widest_ = 0;
 
     std::array<std::int64_t, 256> advance_{};
+    std::array<std::int64_t, 256> overhang_{};  // how far each glyph reaches past its advance
     std::array<char16_t, 256> shown_{};
     CharacterKinds kind_{};
     std::int64_t tabStop_ = 80 * 64;

@@ -135,7 +135,7 @@ void TextPane::UpdateScrollBars() {
     vertical->setRange(0, static_cast<int>(std::clamp<long long>(lines - visible, 0, INT_MAX)));
     vertical->setPageStep(visible);
     QScrollBar* horizontal = horizontalScrollBar();
-    const long long width = static_cast<long long>(layout_.Widest()) + 2 * Margin + 1;
+    const long long width = static_cast<long long>(layout_.Widest()) + 2 * Margin;
     horizontal->setRange(
         0, static_cast<int>(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
     horizontal->setPageStep(std::max(1, viewport()->width()));

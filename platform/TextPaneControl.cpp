@@ -110,6 +110,15 @@ void TextPaneControl::SetSelection(std::size_t anchor, std::size_t cursor) {
     MoveCursor(text_.Valid(cursor), true);
 }
 
+void TextPaneControl::SelectAll() {
+    anchor_ = 0;
+    if (cursor_ != text_.Size()) paging_ = false;
+    cursor_ = text_.Size();
+    goalX_ = -1;
+    view_.CursorMoved(false);
+    SetPrimarySelection();
+}
+
 void TextPaneControl::PlaceSelection(std::size_t anchor, std::size_t cursor) {
     anchor_ = text_.Valid(anchor);
     cursor_ = text_.Valid(cursor);

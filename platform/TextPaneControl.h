@@ -93,7 +93,8 @@ class TextPaneControl {
     void Paste();
     void DeleteSelection();
     void Type(const QString& text);
-    void SelectAll() { SetSelection(0, text_.Size()); }
+    // Selects the whole text, the view staying where it is.
+    void SelectAll();
 
     // Keys and input methods (TextPaneKeys.cpp). Each returns whether it took the event.
     bool KeyPress(QKeyEvent* event);

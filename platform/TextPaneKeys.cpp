@@ -25,11 +25,17 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
     const EditKind erasing = selection ? EditKind::Other : EditKind::Erasing;
     const bool lineBreak = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                            (modifiers & ~Qt::ShiftModifier) == 0;
+    // Copying and selecting all leave the view where it is; every other key the pane takes
+    // brings the cursor into sight, whether it changed anything or not.
     if (event->matches(QKeySequence::Copy)) {
         Copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
         SelectAll();
-    } else if (readOnly_) {
+        return true;
+    }
+    if (readOnly_) {
         return false;
     } else if (event->key() == Qt::Key_Backspace && (modifiers & ~Qt::ShiftModifier) == 0) {
         Edit(selection ? from : text_.Previous(cursor_), to, {}, erasing);
@@ -56,6 +62,7 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
     } else {
         return false;
     }
+    view_.CursorMoved();
     return true;
 }
 
@@ -136,6 +143,7 @@ bool TextPaneControl::HandleMove(QKeyEvent* event) {
             MovePage(forward, select);
             break;
     }
+    view_.CursorMoved();
     return true;
 }
 
@@ -204,6 +212,7 @@ bool TextPaneControl::KeyPress(QKeyEvent* event) {
                          modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
     if (printable && !control) {
         if (!readOnly_) Type(text);
+        view_.CursorMoved();
         return true;
     }
     return false;

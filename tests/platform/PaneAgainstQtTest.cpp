@@ -1,6 +1,6 @@
 // The content pane and Qt's own plain-text editor, side by side offscreen with the same font and
-// size, take the same random keys and mouse actions and must keep the same text, cursor and
-// selection after each. Left out are what the file's own rules decide: the Tab key (it moves the
+// size, take the same random keys and mouse actions and must keep the same text, cursor,
+// selection and scrolling after each. Left out are what the file's own rules decide: the Tab key (it moves the
 // focus on), Shift+Enter (a soft line break, which a file of CR LF lines cannot hold), Ctrl+K
 // (the pane takes it whatever the desktop's key scheme), and characters outside the code page.
 #include <gtest/gtest.h>
@@ -10,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <iostream>
 #include <deque>
 #include <random>
 #include <sstream>
@@ -133,12 +136,14 @@ void Perform(const Step& step, QWidget* editor, QWidget* view) {
     }
 }
 
-// Where the editors stand: the text as Qt holds it, '\n' between lines, and the cursor and the
-// anchor counted in characters.
+// Where the editors stand: the text as Qt holds it, '\n' between lines, the cursor and the
+// anchor counted in characters, and how far the view is scrolled down and sideways.
 struct State {
     QString text;
     int cursor = 0;
     int anchor = 0;
+    int down = 0;
+    int sideways = 0;
     bool operator==(const State&) const = default;
 };
 
@@ -146,7 +151,7 @@ std::ostream& operator<<(std::ostream& out, const State& state) {
     QString shown = state.text;
     shown.replace(u'\n', QLatin1String("|"));
     return out << '[' << shown.toStdString() << "] cursor " << state.cursor << " anchor "
-               << state.anchor;
+               << state.anchor << " scrolled " << state.down << ", " << state.sideways;
 }
 
 int Characters(const std::string& bytes, std::size_t position) {
@@ -157,15 +162,21 @@ int Characters(const std::string& bytes, std::size_t position) {
     return static_cast<int>(position) - breaks;
 }
 
+State Of(const QAbstractScrollArea* view, QString text, int cursor, int anchor) {
+    return {std::move(text), cursor, anchor, view->verticalScrollBar()->value(),
+            view->horizontalScrollBar()->value()};
+}
+
 State Of(const TextPane* pane) {
-    return {AnsiToPaneText(pane->Bytes()), Characters(pane->Bytes(), pane->CursorPosition()),
-            Characters(pane->Bytes(), pane->AnchorPosition())};
+    return Of(pane, AnsiToPaneText(pane->Bytes()),
+              Characters(pane->Bytes(), pane->CursorPosition()),
+              Characters(pane->Bytes(), pane->AnchorPosition()));
 }
 
 State Of(const QPlainTextEdit* edit) {
     QString text = edit->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
-    return {text, edit->textCursor().position(), edit->textCursor().anchor()};
+    return Of(edit, text, edit->textCursor().position(), edit->textCursor().anchor());
 }
 
 std::string Lines(int count, int seed) {
@@ -248,7 +259,7 @@ class PaneAgainstQt : public testing::Test {
             const State ours = Of(pane());
             const State theirs = Of(&qt);
             if (qEnvironmentVariableIsSet("TRACE_STEPS"))
-                std::cerr << seed << ":" << count << " " << step.Describe() << "\n  " << ours << "\n  " << theirs << "\n";
+                std::cerr << seed << ":" << count << " " << step.Describe() << "\n  " << ours << " x " << pane()->CursorRect().x() << " max " << pane()->horizontalScrollBar()->maximum() << "\n  " << theirs << " x " << qt.cursorRect().x() << " max " << qt.horizontalScrollBar()->maximum() << " w0 " << pane()->Layout().XOf(pane()->Text().LineEnd(0)) << " qtw0 " << QFontMetricsF(qt.font()).horizontalAdvance(qt.document()->firstBlock().text()) << " line " << qt.document()->firstBlock().layout()->lineAt(0).naturalTextWidth() << "\n";
             if (ours != theirs) {
                 std::string history;
                 for (const std::string& line : recent) history += "\n  " + line;
