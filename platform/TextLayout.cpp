@@ -43,12 +43,13 @@ void TextLayout::SetFont(const QFont& font) {
         const QString shown = AnsiToPaneText(std::string(1, static_cast<char>(byte)));
         shown_[byte] = shown[0].unicode();
         advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
-        overhang_[byte] =
-            shown[0].isSpace() ? 0 : std::llround(std::max(0.0, -metrics.rightBearing(shown[0])) * 64);
+        overhang_[byte] = shown[0].isSpace()
+                              ? 0
+                              : std::llround(std::max(0.0, -metrics.rightBearing(shown[0])) * 64);
         const QChar character(shown_[byte]);
-        kind_[byte] = character.isSpace()                       ? Space
+        kind_[byte] = character.isSpace()                    ? Space
                       : IsWordSeparator(character.unicode()) ? Other
-                                                              : Word;
+                                                             : Word;
     }
     kind_['\t'] = Space;
 }

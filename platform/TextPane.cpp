@@ -91,8 +91,9 @@ std::size_t TextPane::FirstVisibleLine() const {
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
+// Counted from the end: the last line, the margin below it and those above that fit whole.
 int TextPane::VisibleLines() const {
-    return std::max(1, (viewport()->height() - Margin - 1) / layout_.LineHeight());
+    return std::max(1, (viewport()->height() - 2 * Margin - 1) / layout_.LineHeight());
 }
 
 // The text's margin stands above the first line only: a view scrolled down starts with a line.
@@ -100,11 +101,13 @@ int TextPane::TopMargin() const { return FirstVisibleLine() == 0 ? Margin : 0; }
 
 int TextPane::LineTop(std::size_t line) const {
     const long long row = static_cast<long long>(line) - static_cast<long long>(FirstVisibleLine());
-    return static_cast<int>(std::clamp<long long>(TopMargin() + row * layout_.LineHeight(),
-                                                  -1'000'000, 1'000'000));
+    return static_cast<int>(
+        std::clamp<long long>(TopMargin() + row * layout_.LineHeight(), -1'000'000, 1'000'000));
 }
 
 int TextPane::Height() const { return viewport()->height(); }
+
+int TextPane::TextMargin() const { return Margin; }
 
 double TextPane::XInLine(const QPoint& point) const {
     return point.x() - Margin + horizontalScrollBar()->value();

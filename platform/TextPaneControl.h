@@ -43,6 +43,8 @@ class TextPaneControl {
         virtual std::size_t FirstVisibleLine() const = 0;
         virtual int LineTop(std::size_t line) const = 0;
         virtual int Height() const = 0;
+        // The margin around the text: above the first line, below the last, at the sides.
+        virtual int TextMargin() const = 0;
         // Scrolls `line` to the top, as far as the text goes, and a line (or a step sideways)
         // towards a point outside.
         virtual void ScrollToLine(std::size_t line) = 0;

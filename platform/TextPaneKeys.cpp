@@ -158,9 +158,13 @@ void TextPaneControl::MovePage(bool down, bool select) {
     const int margin = view_.LineTop(first);
     int goal = pageTop_;
     if (down) {
-        // On to the first line the view did not show whole; at the end, the last line.
+        // On to the first line the view did not show whole (the last with the margin below
+        // it); at the end, the last line.
+        const auto box = [&](std::size_t line) {
+            return lineHeight + (line == last ? view_.TextMargin() : 0);
+        };
         std::size_t top = first;
-        int bottom = lineHeight;
+        int bottom = box(top);
         bool atEnd = false;
         while (bottom + margin <= height) {
             if (top == last) {
@@ -168,8 +172,8 @@ void TextPaneControl::MovePage(bool down, bool select) {
                 goal = height - margin;
                 break;
             }
-            bottom += lineHeight;
             ++top;
+            bottom += box(top);
         }
         if (!atEnd) view_.ScrollToLine(top);
     } else {
@@ -208,8 +212,8 @@ bool TextPaneControl::KeyPress(QKeyEvent* event) {
     const bool printable =
         !text.isEmpty() && (QChar::isPrint(text.toUcs4().value(0)) || (text == "\t" && !tabKey));
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool control = modifiers == Qt::ControlModifier ||
-                         modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool control =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
     if (printable && !control) {
         if (!readOnly_) Type(text);
         view_.CursorMoved();
@@ -220,12 +224,16 @@ bool TextPaneControl::KeyPress(QKeyEvent* event) {
 
 // The editing keys are the pane's while it has the focus, before any shortcut.
 bool TextPaneControl::ShortcutOverride(QKeyEvent* key) const {
-    const QKeySequence::StandardKey ours[] = {
-        QKeySequence::Copy,           QKeySequence::Cut,
-        QKeySequence::Paste,          QKeySequence::Undo,
-        QKeySequence::Redo,           QKeySequence::SelectAll,
-        QKeySequence::Delete,         QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine};
+    const QKeySequence::StandardKey ours[] = {QKeySequence::Copy,
+                                              QKeySequence::Cut,
+                                              QKeySequence::Paste,
+                                              QKeySequence::Undo,
+                                              QKeySequence::Redo,
+                                              QKeySequence::SelectAll,
+                                              QKeySequence::Delete,
+                                              QKeySequence::DeleteStartOfWord,
+                                              QKeySequence::DeleteEndOfWord,
+                                              QKeySequence::DeleteEndOfLine};
     const bool taken = std::any_of(std::begin(ours), std::end(ours),
                                    [key](auto standard) { return key->matches(standard); });
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));

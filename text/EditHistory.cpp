@@ -33,8 +33,7 @@ bool EditHistory::Joins(EditKind kind, std::size_t at, const std::string& remove
     return forward || backward;
 }
 
-void EditHistory::Record(std::size_t at, std::string removed, std::string inserted,
-                         EditKind kind) {
+void EditHistory::Record(std::size_t at, std::string removed, std::string inserted, EditKind kind) {
     redo_.clear();
     if (savePoint_ != Lost && savePoint_ > undo_.size()) savePoint_ = Lost;
     if (Joins(kind, at, removed, inserted)) {

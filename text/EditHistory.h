@@ -87,6 +87,6 @@ class EditHistory {
     std::vector<Entry> undo_;
     std::vector<Entry> redo_;
     std::vector<Piece> pieces_;
-    std::size_t written_ = 0;  // every byte ever written, the next origin
+    std::size_t written_ = 0;    // every byte ever written, the next origin
     std::size_t savePoint_ = 0;  // how many steps were done at the save point
 };

@@ -1,8 +1,9 @@
 // The content pane and Qt's own plain-text editor, side by side offscreen with the same font and
 // size, take the same random keys and mouse actions and must keep the same text, cursor,
-// selection and scrolling after each. Left out are what the file's own rules decide: the Tab key (it moves the
-// focus on), Shift+Enter (a soft line break, which a file of CR LF lines cannot hold), Ctrl+K
-// (the pane takes it whatever the desktop's key scheme), and characters outside the code page.
+// selection and scrolling after each. Left out are what the file's own rules decide: the Tab key
+// (it moves the focus on), Shift+Enter (a soft line break, which a file of CR LF lines cannot
+// hold), Ctrl+K (the pane takes it whatever the desktop's key scheme), and characters outside the
+// code page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,9 +11,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
-#include <iostream>
 #include <deque>
 #include <random>
 #include <sstream>
@@ -258,8 +256,6 @@ class PaneAgainstQt : public testing::Test {
             Perform(step, &qt, qt.viewport());
             const State ours = Of(pane());
             const State theirs = Of(&qt);
-            if (qEnvironmentVariableIsSet("TRACE_STEPS"))
-                std::cerr << seed << ":" << count << " " << step.Describe() << "\n  " << ours << " x " << pane()->CursorRect().x() << " max " << pane()->horizontalScrollBar()->maximum() << "\n  " << theirs << " x " << qt.cursorRect().x() << " max " << qt.horizontalScrollBar()->maximum() << " w0 " << pane()->Layout().XOf(pane()->Text().LineEnd(0)) << " qtw0 " << QFontMetricsF(qt.font()).horizontalAdvance(qt.document()->firstBlock().text()) << " line " << qt.document()->firstBlock().layout()->lineAt(0).naturalTextWidth() << "\n";
             if (ours != theirs) {
                 std::string history;
                 for (const std::string& line : recent) history += "\n  " + line;

@@ -47,7 +47,9 @@ TEST(EditHistory, WhatBreaksTheTyping) {
              h.Record(5, {}, "x", EditKind::Typing);
              h.Undo();
          },
-         2, "c", {"c", "ab"}},
+         2,
+         "c",
+         {"c", "ab"}},
     };
     for (const auto& c : cases) {
         EditHistory history;
