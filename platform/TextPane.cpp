@@ -41,6 +41,7 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TextPane::SetBytes(std::string bytes) {
     control_.SetBytes(std::move(bytes));
+    lastChange_ = {lastChange_.revision + 1, true, 0, 0, {}};
     layout_.MeasureAllLines();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -57,7 +58,7 @@ void TextPane::SetReadOnly(bool readOnly) {
 
 QString TextPane::ShownLine(std::size_t line) const {
     const std::size_t start = text_.LineStart(line);
-    return AnsiToPaneText(text_.Bytes().substr(start, text_.LineEnd(line) - start));
+    return AnsiToPaneText(text_.Copy(start, text_.LineEnd(line)));
 }
 
 int TextPane::CharacterOffset(std::size_t position) const {
@@ -67,18 +68,28 @@ int TextPane::CharacterOffset(std::size_t position) const {
 void TextPane::WillReplace(std::size_t from, std::size_t to, const std::string& bytes) {
     if (!QAccessible::isActive()) return;
     QAccessibleTextUpdateEvent update(this, CharacterOffset(from),
-                                      AnsiToPaneText(text_.Bytes().substr(from, to - from)),
-                                      AnsiToPaneText(bytes));
+                                      AnsiToPaneText(text_.Copy(from, to)), AnsiToPaneText(bytes));
     QAccessible::updateAccessibility(&update);
 }
 
 void TextPane::Replaced(const LineText::Change& change) {
+    lastChange_.revision += 1;
+    lastChange_.whole = false;
+    lastChange_.from = change.from;
+    lastChange_.removed = change.removedBytes;
+    lastChange_.inserted = text_.Copy(change.from, change.from + change.addedBytes);
     layout_.Replaced(change);
     UpdateScrollBars();
 }
 
+// The edit shows at once, before the program's handler stores it: what the handler takes
+// does not delay the key on screen.
 void TextPane::Edited() {
-    viewport()->update();
+    if (isVisible()) {
+        viewport()->repaint();
+    } else {
+        viewport()->update();
+    }
     if (OnEdited) OnEdited();
 }
 
@@ -234,7 +245,6 @@ void TextPane::paintEvent(QPaintEvent*) {
     const QColor selectedText = colours.color(QPalette::HighlightedText);
     const QColor selected = colours.color(QPalette::Highlight);
     const int lineHeight = layout_.LineHeight();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
     const std::size_t selectionStart = control_.SelectionStart();
     const std::size_t selectionEnd = control_.SelectionEnd();
     // In 64ths of a pixel: the text's x at the view's left and right edges.
@@ -249,7 +259,7 @@ void TextPane::paintEvent(QPaintEvent*) {
         if (top >= height) break;
         const std::size_t end = text_.LineEnd(line);
         std::int64_t x = 0;
-        std::size_t at = layout_.Skip(text_.LineStart(line), end, x, left);
+        std::size_t at = layout_.SkipInLine(line, x, left);
         // Runs of characters that are all selected or all not, broken at tabs.
         while (at < end && x < right) {
             const bool inSelection = at >= selectionStart && at < selectionEnd;
@@ -257,10 +267,11 @@ void TextPane::paintEvent(QPaintEvent*) {
             run.clear();
             while (at < end && x < right &&
                    (at >= selectionStart && at < selectionEnd) == inSelection) {
-                const bool tab = bytes[at] == '\t';
+                const auto byte = static_cast<unsigned char>(text_.At(at));
+                const bool tab = byte == '\t';
                 if (tab && !run.isEmpty()) break;
-                x += layout_.Advance(bytes[at], x);
-                if (!tab) run.append(QChar(layout_.Shown(bytes[at])));
+                x += layout_.Advance(byte, x);
+                if (!tab) run.append(QChar(layout_.Shown(byte)));
                 ++at;
                 if (tab) break;
             }
@@ -313,6 +324,7 @@ void TextPane::CursorMoved(bool keepInSight) {
     TellCursor();
     if (keepInSight) EnsureCursorVisible();
     RestartBlink();
+    if (!IsReadOnly()) prepareEdit_.start(0, this);
 }
 
 void TextPane::TellCursor() {
@@ -339,6 +351,9 @@ void TextPane::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         cursorShown_ = !cursorShown_;
         viewport()->update(CursorRect());
+    } else if (event->timerId() == prepareEdit_.timerId()) {
+        prepareEdit_.stop();
+        text_.PrepareEditAt(control_.SelectionStart());
     } else if (!control_.Timer(event->timerId())) {
         QAbstractScrollArea::timerEvent(event);
     }

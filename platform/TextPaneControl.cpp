@@ -56,7 +56,7 @@ void TextPaneControl::Apply(std::size_t from, std::size_t to, const std::string&
 
 void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind) {
     if (readOnly_ || (from == to && bytes.empty())) return;
-    history_.Record(from, text_.Bytes().substr(from, to - from), bytes, kind);
+    history_.Record(from, text_.Copy(from, to), bytes, kind);
     Apply(from, to, bytes);
     cursor_ = anchor_ = text_.Valid(from + bytes.size());
     goalX_ = -1;
@@ -136,8 +136,7 @@ void TextPaneControl::MoveCursor(std::size_t position, bool select, bool keepGoa
 }
 
 QString TextPaneControl::SelectedText() const {
-    return AnsiToPaneText(
-        text_.Bytes().substr(SelectionStart(), SelectionEnd() - SelectionStart()));
+    return AnsiToPaneText(text_.Copy(SelectionStart(), SelectionEnd()));
 }
 
 // ---------------------------------------------------------------------------------------------

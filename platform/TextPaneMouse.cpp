@@ -274,7 +274,7 @@ void TextPaneControl::Drop(QDropEvent* event) {
     const std::size_t from = SelectionStart();
     const std::size_t to = SelectionEnd();
     const std::size_t landing = at >= to ? at - (to - from) : std::min(at, from);
-    history_.RecordMove(from, text_.Bytes().substr(from, to - from), at, bytes);
+    history_.RecordMove(from, text_.Copy(from, to), at, bytes);
     Apply(from, to, {});
     Apply(landing, landing, bytes);
     cursor_ = anchor_ = text_.Valid(landing + bytes.size());

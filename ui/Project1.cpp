@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
     if (start.file) Application->QueueHandler([&start] { Form1->OpenFile(*start.file); });
+    if (!start.file) Application->QueueHandler([] { Form1->RestoreLeftWork(); });
     Application->Run();
     Entries.clear();
     return 0;

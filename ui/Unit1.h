@@ -2,7 +2,9 @@
 // the open, save and find dialogs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,12 @@
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
 #include "ui/ListBoxCaptions.h"
+#include "ui/Recovery.h"
 
 class TForm1 : public TForm, public FindView {
   public:
     TForm1();
+    ~TForm1() override;
 
     TGroupBox* GroupBox1;
     TGroupBox* GroupBox2;
@@ -57,6 +61,15 @@ class TForm1 : public TForm, public FindView {
     // file named at start and a file dropped on the window.
     void OpenFile(const std::string& path);
 
+    // At a start without a file: offers the newest work a process left unsaved.
+    void RestoreLeftWork();
+    // The document changed (an edit, an insert, a delete): its recovery copy follows.
+    void DocumentChanged();
+    // The program became the active one again.
+    void ApplicationActivate(TObject* Sender);
+    // The recovery copy of unsaved work.
+    DocumentRecovery& Recovery() { return *recovery_; }
+
     void SetCommandStates(bool hasCaptions);
     void SetFileCaption(const std::string& path);
 
@@ -76,6 +89,11 @@ class TForm1 : public TForm, public FindView {
     void ShowFindDialog() override;
 
   private:
+    // Memo1Change's store into entry k.
+    void StorePaneChange(int k);
+    int storedEntry_ = -1;  // which entry, at which revision of the pane, was stored last
+    std::uint64_t storedRevision_ = 0;
+
     void CreateComponents();
     void PlaceComponents();
     void ConnectHandlers();
@@ -86,11 +104,22 @@ class TForm1 : public TForm, public FindView {
     void LockPane(bool readOnly);
     // Open file's steps after its dialog, with the file the dialog holds.
     void LoadChosenFile();
+    // Those steps for `path`, the document read from `restored` when there is one.
+    void LoadFile(const std::string& path, const std::optional<RecoveryCopy>& restored);
+    // The file the document was read from or last saved to, as it was then.
+    void SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity);
+    // False when `path` is the document's file, changed on disk, and the user keeps it.
+    bool MayReplace(const std::string& path);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
     void FitHorizontalExtent();
 
     std::unique_ptr<ListBoxCaptions> captions_;
+    std::unique_ptr<DocumentRecovery> recovery_;
+    std::string documentPath_;
+    std::optional<FileIdentity> documentIdentity_;
+    std::optional<FileIdentity> reloadOffered_;  // the version of the file last offered
+    bool askingReload_ = false;
 };
 
 extern TForm1* Form1;

@@ -167,8 +167,19 @@ bool InsideALineBreak(const std::string& bytes, std::size_t position) {
 }
 
 // Random edits, checked against the same edits made on plain bytes: what each keeps, what the
-// pane shows of it, and that undo and redo give back exactly the texts before and after.
+// pane shows of it, that each change comes as a splice of the text before it, and that undo and
+// redo give back exactly the texts before and after.
 TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
+    std::string spliced;  // the text as the reported changes make it
+    memo->OnChange = [this, &spliced](TObject*) {
+        const TextPane::Change& change = memo->LastChange();
+        if (change.whole) {
+            spliced = memo->Text();
+        } else {
+            spliced.replace(change.from, change.removed, change.inserted);
+        }
+        textsSeen.push_back(memo->Text());
+    };
     // Pieces to insert: line breaks of every kind, the stand-ins, characters outside the code
     // page (one beyond U+FFFF), a line separator, and text that spans lines.
     const QString pieces[] = {"a",
@@ -287,6 +298,7 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
             }
             const std::string& kept = memo->Text();
             ASSERT_EQ(kept, expected) << "step " << step;
+            ASSERT_EQ(spliced, expected) << "step " << step;
             ASSERT_EQ(Shown(editor()), AnsiToPaneText(kept))
                 << "the pane shows what it keeps, step " << step;
             ASSERT_FALSE(InsideALineBreak(kept, editor()->CursorPosition())) << "step " << step;
