@@ -94,14 +94,14 @@ void ThingChecker::line(const ScannedLine& scanned) {
         head = textBeforeNul(text);
         report(lineNumber_, false, "NUL byte: markers after it on this line are not seen");
     }
-    if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+    if ((flags & HasXX) && head.find(SectionWord) != std::string_view::npos) {
         sectionMarker(head);
-    } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+    } else if ((flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
         thingMarker(head);
     } else if (!seenMarker_) {
         beforeFirstMarker(text);
     } else {
-        if ((flags & HasX) && head.find(MarkerWord) != std::string_view::npos)
+        if ((flags & HasXX) && head.find(MarkerWord) != std::string_view::npos)
             report(lineNumber_, false, "line holds " + quoted(MarkerWord) + " but is no marker");
         if (inThing_) thingLine(text);
     }
