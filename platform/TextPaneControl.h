@@ -135,6 +135,7 @@ class TextPaneControl {
     void ExtendByWords(std::size_t position, const QPoint& point);
     void ExtendByLines(std::size_t position);
     void StartDrag();
+    QPoint InText(const QPoint& point) const;
     Qt::DropAction DropAction(const QDropEvent* event) const;
     void SetPrimarySelection() const;
 
@@ -155,10 +156,10 @@ class TextPaneControl {
 
     bool mousePressed_ = false;
     bool mightStartDrag_ = false;  // pressed on the selection, which a move then drags
-    QPoint pressPoint_;
+    QPoint pressPoint_;            // where the press fell on the text (InText)
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
-    QPoint tripleClickPoint_;
+    QPoint tripleClickPoint_;  // where the double click fell on the text
     QPoint lastMouse_;
     // The word a double click selected and the line a triple click did, [first, second), while
     // Shift+clicks and drags from them go by words or lines; they follow edits of the text.

@@ -8,12 +8,20 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "platform/DragLoop.h"
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 #include "platform/TextPaneInput.h"
+
+// Where a point of the view lies on the text as it is scrolled now, so that a click after the
+// view scrolled sideways is near a double click by where both fell on the text.
+QPoint TextPaneControl::InText(const QPoint& point) const {
+    return {static_cast<int>(std::lround(view_.XInLine(point))),
+            point.y() - view_.LineTop(view_.FirstVisibleLine())};
+}
 
 void TextPaneControl::PlaceCursor(std::size_t position, bool keepInSight) {
     clickedWord_ = clickedLine_ = None;
@@ -28,13 +36,13 @@ void TextPaneControl::PlaceCursor(std::size_t position, bool keepInSight) {
 void TextPaneControl::MousePress(QMouseEvent* event) {
     view_.Widget()->setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
-    pressPoint_ = point;
+    pressPoint_ = InText(point);
     mightStartDrag_ = false;
     if (event->button() != Qt::LeftButton) return;
     mousePressed_ = true;
     lastMouse_ = point;
     if (tripleClick_.isActive() &&
-        (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        (InText(point) - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClick_.stop();
         const std::size_t line = text_.LineOf(cursor_);
         clickedLine_ = {text_.LineStart(line), text_.Next(text_.LineEnd(line))};
@@ -65,7 +73,7 @@ void TextPaneControl::MouseMove(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
     const QPoint point = event->position().toPoint();
     if (mightStartDrag_) {
-        if ((point - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
+        if ((InText(point) - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
             StartDrag();
         }
         return;
@@ -170,7 +178,7 @@ void TextPaneControl::MouseDoubleClick(QMouseEvent* event) {
     clickedWord_ = {anchor_, cursor_};
     goalX_ = -1;
     paging_ = false;
-    tripleClickPoint_ = point;
+    tripleClickPoint_ = InText(point);
     tripleClick_.start(QApplication::doubleClickInterval(), view_.Widget());
     view_.CursorMoved(false);
     SetPrimarySelection();
