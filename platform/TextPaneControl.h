@@ -166,6 +166,8 @@ class TextPaneControl {
     static constexpr std::pair<std::size_t, std::size_t> None{0, 0};
     std::pair<std::size_t, std::size_t> clickedWord_ = None;
     std::pair<std::size_t, std::size_t> clickedLine_ = None;
+    double clickedWordX_ = 0;  // the x each selection ended at when it was made
+    double clickedLineX_ = 0;
     std::size_t dropAt_ = std::string::npos;
     bool ownDrag_ = false;  // the pane's own drag is running
     bool droppedHere_ = false;

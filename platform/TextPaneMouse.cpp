@@ -46,6 +46,7 @@ void TextPaneControl::MousePress(QMouseEvent* event) {
         tripleClick_.stop();
         const std::size_t line = text_.LineOf(cursor_);
         clickedLine_ = {text_.LineStart(line), text_.Next(text_.LineEnd(line))};
+        clickedLineX_ = layout_.XOf(clickedLine_.second);
         anchor_ = clickedLine_.first;
         MoveCursor(clickedLine_.second, true);
         return;
@@ -132,8 +133,10 @@ void TextPaneControl::MouseRelease(QMouseEvent* event) {
 void TextPaneControl::ExtendByWords(std::size_t position, const QPoint& point) {
     const auto [first, second] = clickedWord_;
     if (position >= first && position <= second) {
+        // Back to the word as it was selected, up and down moves keeping to where it ended then.
         anchor_ = first;
         cursor_ = second;
+        goalX_ = clickedWordX_;
         return;
     }
     const std::size_t start = words_.StartOfWord(position);
@@ -155,7 +158,10 @@ void TextPaneControl::ExtendByLines(std::size_t position) {
     if (position >= first && position <= second) {
         anchor_ = first;
         cursor_ = second;
-    } else if (position < second) {
+        goalX_ = clickedLineX_;
+        return;
+    }
+    if (position < second) {
         anchor_ = second;
         cursor_ = text_.LineStart(line);
     } else {
@@ -176,6 +182,7 @@ void TextPaneControl::MouseDoubleClick(QMouseEvent* event) {
         std::tie(anchor_, cursor_) = words_.WordAround(position);
     }
     clickedWord_ = {anchor_, cursor_};
+    clickedWordX_ = layout_.XOf(cursor_);
     goalX_ = -1;
     paging_ = false;
     tripleClickPoint_ = InText(point);
