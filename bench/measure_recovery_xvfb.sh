@@ -3,7 +3,7 @@
 # driven with xdotool. Opens FILE, clicks caption ROW, and RUNS times types one key and, DELAY
 # seconds later (when the copy of the change is taken), a second one that is timed: the time
 # until the window first shows it, read about once a millisecond by bench/time_screen_change.cpp.
-# Prints each time, then how many copies were written and how large the last one is.
+# Prints each time, then the size of the recovery copy.
 #
 #   bench/measure_recovery_xvfb.sh build-bench bench/data/100mb.tng 1
 set -eu
@@ -38,14 +38,11 @@ xdotool mousemove $((X + 250)) $((Y + 40)) click 1
 sleep 0.5
 xdotool key ctrl+End
 sleep 1.5
-copies=0 last=
 for run in $(seq "$runs"); do
     xdotool key a
     sleep "${DELAY:-0.2}"
     read -r first _ < <(timed xdotool key b)
     echo "key while the copy is taken ($run): $first ms"
-    now=$(stat -c %y "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null | tail -1 || true)
-    [ -n "$now" ] && [ "$now" != "$last" ] && copies=$((copies + 1)) && last=$now
 done
 size=$(stat -c %s "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null | tail -1 || echo 0)
-echo "copies seen after the runs: $copies, last copy: $size bytes"
+echo "the recovery copy: $size bytes"
