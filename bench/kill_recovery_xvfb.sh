@@ -78,7 +78,7 @@ for round in $(seq "$kills"); do
     else
         sleep 0.5  # drawn and ready for keys
         xdotool windowfocus --sync "$question" key Return
-        for wait in $(seq 30); do
+        for wait in $(seq 100); do
             grep -q "^pid $app\$" "$XDG_STATE_HOME"/quillmere/*.record 2>/dev/null && break
             sleep 0.1
         done
