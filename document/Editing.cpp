@@ -16,18 +16,27 @@ bool isSectionStart(const EntryList& entries, const CaptionList& captions, int j
            lineHasWord(entries[static_cast<std::size_t>(j)], SectionStartWord);
 }
 
-// "XXXSectionStart North;" gives "North": the word, then the first ';', then the first blank go.
-std::string sectionName(std::string text) {
-    std::size_t word = text.find(SectionStartWord);
-    if (word != std::string::npos) text.erase(word, SectionStartWord.size());
-    std::size_t semicolon = text.find(';');
-    if (semicolon != std::string::npos) text.erase(semicolon, 1);
-    std::size_t blank = text.find(' ');
-    if (blank != std::string::npos) text.erase(blank, 1);
-    return text;
+// An entry the pane shows gets room to grow, so that the first keys typed into it move it
+// nowhere.
+std::size_t roomFor(std::size_t size) { return size + std::max<std::size_t>(size / 8, 256); }
+
+// Editing back does not clear Modified; a length apart from the snapshot's sets it at once.
+void noteEdit(const std::string& entry, EditState& state) {
+    if (state.Modified == 0 && entry != state.EntrySnapshot) state.Modified = 1;
 }
 
 }  // namespace
+
+std::string SectionName(std::string_view text) {
+    std::string name(text);
+    std::size_t word = name.find(SectionStartWord);
+    if (word != std::string::npos) name.erase(word, SectionStartWord.size());
+    std::size_t semicolon = name.find(';');
+    if (semicolon != std::string::npos) name.erase(semicolon, 1);
+    std::size_t blank = name.find(' ');
+    if (blank != std::string::npos) name.erase(blank, 1);
+    return name;
+}
 
 bool IsSectionMarker(const CaptionList& captions, int k) {
     return lineHasWord(captions.get(k), SectionWord);
@@ -37,16 +46,35 @@ EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, Edi
                       int k) {
     bool readOnly = IsSectionMarker(captions, k);
     checkEntryIndex(entries, k);
-    state.EntrySnapshot = entries[static_cast<std::size_t>(k)];
-    return EntryView{state.EntrySnapshot, readOnly};
+    const std::string& entry = entries[static_cast<std::size_t>(k)];
+    state.EntrySnapshot = entry;
+    EntryView view{{}, readOnly};
+    view.text.reserve(roomFor(entry.size()));
+    view.text.assign(entry);
+    return view;
 }
 
 void StoreEditedText(EntryList& entries, EditState& state, int k, const std::string& text) {
     if (k < 0) return;
     checkEntryIndex(entries, k);
     std::string& entry = entries[static_cast<std::size_t>(k)];
-    entry = text;
-    if (entry != state.EntrySnapshot) state.Modified = 1;
+    if (entry.capacity() <= text.size()) {
+        std::string roomy;
+        roomy.reserve(roomFor(text.size()));
+        entry = std::move(roomy.assign(text));
+    } else {
+        entry = text;
+    }
+    noteEdit(entry, state);
+}
+
+void StoreEditedSplice(EntryList& entries, EditState& state, int k, std::size_t from,
+                       std::size_t removed, std::string_view inserted) {
+    if (k < 0) return;
+    checkEntryIndex(entries, k);
+    std::string& entry = entries[static_cast<std::size_t>(k)];
+    entry.replace(from, removed, inserted);
+    noteEdit(entry, state);
 }
 
 void MarkSaved(const EntryList& entries, EditState& state, int k) {
@@ -71,7 +99,7 @@ std::vector<std::string> ListSections(const EntryList& entries, const CaptionLis
     int count = captions.count();
     for (int j = 0; j < count; ++j) {
         if (!isSectionStart(entries, captions, j)) continue;
-        names.push_back(sectionName(entries[static_cast<std::size_t>(j)]));
+        names.push_back(SectionName(entries[static_cast<std::size_t>(j)]));
         SectionEntryIndex.push_back(j);
     }
     return names;
@@ -85,7 +113,7 @@ bool ChosenSectionStands(const EntryList& entries, const CaptionList& captions,
     const std::string name = rows[static_cast<std::size_t>(s)];
     const int start = SectionEntryIndex[static_cast<std::size_t>(s)];
     if (isSectionStart(entries, captions, start) &&
-        sectionName(entries[static_cast<std::size_t>(start)]) == name)
+        SectionName(entries[static_cast<std::size_t>(start)]) == name)
         return true;
 
     auto sameNameAbove = std::count(rows.begin(), rows.begin() + s, name);
