@@ -22,6 +22,7 @@ kills=${KILLS:-50} margin=${MARGIN:-1000}
 scratch=$(mktemp -d)
 export XDG_STATE_HOME=$scratch/state
 export DISPLAY=:$((70 + RANDOM % 100))
+unset QT_QPA_PLATFORM  # the real window under Xvfb, also when the tests run offscreen
 Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
 server=$!
 trap 'kill -9 ${typer:-} ${app:-} 2>/dev/null; kill "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
