@@ -146,6 +146,7 @@ void DocumentRecovery::Discard() {
     timer_->SetEnabled(false);
     WaitForWriter();
     RemoveRecoveryCopy(stem_);
+    std::string().swap(bytes_);  // the room of a large document is not kept for nothing
 }
 
 void DocumentRecovery::TakeOver(const RecoveryCopy& copy) {
