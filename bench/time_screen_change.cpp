@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
         std::perror("time_screen_change");
         return 1;
     }
+    // FIRST_ONLY=1: done at the first change, for a window whose caret keeps blinking.
+    const bool firstOnly = std::getenv("FIRST_ONLY") != nullptr;
     double first = -1;
     double last = -1;
     Clock::time_point lastChange = start;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
             shown = std::move(now);
         }
         const double quiet = millisecondsSince(lastChange);
-        if ((first >= 0 && quiet > 1000) || (first < 0 && quiet > 20000)) break;
+        if ((first >= 0 && (quiet > 1000 || firstOnly)) || (first < 0 && quiet > 20000)) break;
     }
     int status = 0;
     waitpid(command, &status, 0);

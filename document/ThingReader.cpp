@@ -51,9 +51,9 @@ void ThingReader::line(const ScannedLine& scanned) {
     const std::string_view text = scanned.text;
     if (text.empty()) return;
     const std::string_view head = (scanned.flags & HasNul) ? textBeforeNul(text) : text;
-    if ((scanned.flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+    if ((scanned.flags & HasXX) && head.find(SectionWord) != std::string_view::npos) {
         openEntry(scanned, SectionCaption(head));
-    } else if ((scanned.flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+    } else if ((scanned.flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
         // Without entry texts to gather, a line in the scanner's buffer (a long one, most
         // likely) becomes its own caption rather than being copied into one.
         if (gatherTexts_ || scanned.buffer == nullptr) {

@@ -44,9 +44,12 @@ void TextLayout::SetFont(const QFont& font) {
         shown_[byte] = shown[0].unicode();
         advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
         const QChar character(shown_[byte]);
-        kind_[byte] = character.isSpace()                             ? Space
-                      : (character.isLetterOrNumber() || byte == '_') ? Word
-                                                                      : Other;
+        overhang_[byte] = character.isSpace()
+                              ? 0
+                              : std::llround(std::max(0.0, -metrics.rightBearing(character)) * 64);
+        kind_[byte] = character.isSpace()                    ? Space
+                      : IsWordSeparator(character.unicode()) ? Other
+                                                             : Word;
     }
     kind_['\t'] = Space;
     ForgetAll();
@@ -173,13 +176,14 @@ std::size_t TextLayout::PositionAtX(std::size_t line, double x) const {
     return 2 * (target - atX) < advance ? at : at + 1;
 }
 
-namespace {
-
-std::uint32_t pixels(std::int64_t x) {
-    return static_cast<std::uint32_t>(std::min<std::int64_t>((x + 63) / 64, WidestLine));
+// A line `x` wide in 64ths, in whole pixels; a glyph that reaches past its advance at the end
+// of the line widens it by as much.
+std::uint32_t TextLayout::Pixels(std::size_t line, std::int64_t x) const {
+    const std::size_t start = text_.LineStart(line);
+    const std::size_t end = text_.LineEnd(line);
+    if (end > start) x += overhang_[static_cast<unsigned char>(text_.At(end - 1))];
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(x / 64, WidestLine));
 }
-
-}  // namespace
 
 void TextLayout::MeasureAllLines() {
     ForgetAll();
@@ -187,7 +191,7 @@ void TextLayout::MeasureAllLines() {
     widths_.shrink_to_fit();
     widest_ = 0;
     for (std::size_t line = 0; line < text_.LineCount(); ++line) {
-        widths_[line] = pixels(Extent(text_.LineStart(line), text_.LineEnd(line), 0));
+        widths_[line] = Pixels(line, Extent(text_.LineStart(line), text_.LineEnd(line), 0));
         widest_ = std::max(widest_, widths_[line]);
     }
 }
@@ -206,7 +210,7 @@ void TextLayout::Replaced(const LineText::Change& change) {
     }
     std::uint32_t addedWidest = 0;
     for (std::size_t line = change.first; line < change.first + change.added; ++line) {
-        widths_[line] = pixels(X64Of(text_.LineEnd(line)));
+        widths_[line] = Pixels(line, X64Of(text_.LineEnd(line)));
         addedWidest = std::max(addedWidest, widths_[line]);
     }
     if (addedWidest >= widest_) {

@@ -44,13 +44,15 @@ class TextLayout {
     // The position in `line` nearest to `x` pixels.
     std::size_t PositionAtX(std::size_t line, double x) const;
 
-    // Line widths in whole pixels, capped so that scroll ranges stay ints.
+    // Line widths in whole pixels (a part of a pixel left out, as text widgets count them),
+    // capped so that scroll ranges stay ints.
     void MeasureAllLines();
     // After the text's Replace: the lines it replaced are measured again.
     void Replaced(const LineText::Change& change);
     std::uint32_t Widest() const { return widest_; }
 
   private:
+    std::uint32_t Pixels(std::size_t line, std::int64_t x) const;
     // A position and its x, kept after a long walk along a line, so that the next walk in that
     // line starts there: typing at the end of a long line, or its caret blinking, measures
     // only what is new. An edit drops those after its start.
@@ -71,6 +73,7 @@ class TextLayout {
     std::uint32_t widest_ = 0;
 
     std::array<std::int64_t, 256> advance_{};
+    std::array<std::int64_t, 256> overhang_{};  // how far each glyph reaches past its advance
     std::array<char16_t, 256> shown_{};
     CharacterKinds kind_{};
     std::int64_t tabStop_ = 80 * 64;

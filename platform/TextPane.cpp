@@ -102,26 +102,43 @@ std::size_t TextPane::FirstVisibleLine() const {
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
+// Counted from the end: the last line, the margin below it and those above that fit whole.
 int TextPane::VisibleLines() const {
-    return std::max(1, (viewport()->height() - 2 * Margin) / layout_.LineHeight());
+    return std::max(1, (viewport()->height() - 2 * Margin - 1) / layout_.LineHeight());
+}
+
+// The text's margin stands above the first line only: a view scrolled down starts with a line.
+int TextPane::TopMargin() const { return FirstVisibleLine() == 0 ? Margin : 0; }
+
+int TextPane::LineTop(std::size_t line) const {
+    const long long row = static_cast<long long>(line) - static_cast<long long>(FirstVisibleLine());
+    return static_cast<int>(
+        std::clamp<long long>(TopMargin() + row * layout_.LineHeight(), -1'000'000, 1'000'000));
+}
+
+int TextPane::Height() const { return viewport()->height(); }
+
+int TextPane::TextMargin() const { return Margin; }
+
+double TextPane::XInLine(const QPoint& point) const {
+    return point.x() - Margin + horizontalScrollBar()->value();
 }
 
 bool TextPane::Shows(const QPoint& point) const { return viewport()->rect().contains(point); }
 
+// Above the first line is the text's start, below the last its end.
 std::size_t TextPane::PositionAt(const QPoint& point) const {
-    const double row = std::floor(static_cast<double>(point.y() - Margin) / layout_.LineHeight());
-    const double line = std::clamp(static_cast<double>(FirstVisibleLine()) + row, 0.0,
-                                   static_cast<double>(text_.LineCount() - 1));
-    return layout_.PositionAtX(static_cast<std::size_t>(line),
-                               point.x() - Margin + horizontalScrollBar()->value());
+    const double row =
+        std::floor(static_cast<double>(point.y() - TopMargin()) / layout_.LineHeight());
+    const double line = static_cast<double>(FirstVisibleLine()) + row;
+    if (line < 0) return 0;
+    if (line > static_cast<double>(text_.LineCount() - 1)) return text_.Size();
+    return layout_.PositionAtX(static_cast<std::size_t>(line), XInLine(point));
 }
 
 QRect TextPane::CaretRect(std::size_t position) const {
-    const std::size_t line = text_.LineOf(position);
-    const double row = static_cast<double>(line) - static_cast<double>(FirstVisibleLine());
     const double x = Margin + layout_.XOf(position) - horizontalScrollBar()->value();
-    return QRect(static_cast<int>(std::clamp(x, -1e6, 1e6)),
-                 static_cast<int>(std::clamp(Margin + row * layout_.LineHeight(), -1e6, 1e6)), 1,
+    return QRect(static_cast<int>(std::clamp(x, -1e6, 1e6)), LineTop(text_.LineOf(position)), 1,
                  layout_.LineHeight());
 }
 
@@ -132,29 +149,37 @@ void TextPane::UpdateScrollBars() {
     vertical->setRange(0, static_cast<int>(std::clamp<long long>(lines - visible, 0, INT_MAX)));
     vertical->setPageStep(visible);
     QScrollBar* horizontal = horizontalScrollBar();
-    const long long width = static_cast<long long>(layout_.Widest()) + 2 * Margin + 1;
+    const long long width = static_cast<long long>(layout_.Widest()) + 2 * Margin;
     horizontal->setRange(
         0, static_cast<int>(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
     horizontal->setPageStep(std::max(1, viewport()->width()));
 }
 
+// A cursor above the view brings its line to the top; one below, to the bottom, as many lines
+// above it as fit whole. A cursor beside the view comes to its middle.
 void TextPane::EnsureCursorVisible() {
-    const std::size_t cursor = control_.CursorPosition();
-    const std::size_t line = text_.LineOf(cursor);
-    const std::size_t first = FirstVisibleLine();
-    const auto visible = static_cast<std::size_t>(VisibleLines());
-    if (line < first) {
-        verticalScrollBar()->setValue(static_cast<int>(line));
-    } else if (line >= first + visible) {
-        verticalScrollBar()->setValue(static_cast<int>(line - visible + 1));
+    const QRect cursor = CursorRect();
+    const int height = viewport()->height();
+    const std::size_t line = text_.LineOf(control_.CursorPosition());
+    if (cursor.top() < 0) {
+        ScrollToLine(line);
+    } else if (cursor.bottom() > height - 1) {
+        const int lineHeight = layout_.LineHeight();
+        std::size_t top = line;
+        int shown = lineHeight;
+        while (shown < height && top > 0) {
+            --top;
+            shown += lineHeight;
+        }
+        if (shown + (top == 0 ? Margin : 0) > height) ++top;
+        ScrollToLine(std::min(top, line));
     }
-    const double x = layout_.XOf(cursor);
-    const int left = horizontalScrollBar()->value();
-    const int room = std::max(1, viewport()->width() - 2 * Margin - 1);
-    if (x < left) {
-        horizontalScrollBar()->setValue(static_cast<int>(std::min<double>(x, INT_MAX)));
-    } else if (x > left + room) {
-        horizontalScrollBar()->setValue(static_cast<int>(std::min<double>(x - room, INT_MAX)));
+    const long long left = horizontalScrollBar()->value();
+    const long long x = std::llround(Margin + layout_.XOf(control_.CursorPosition())) - left;
+    const int width = viewport()->width();
+    if (x < 0 || x > width - 1) {
+        horizontalScrollBar()->setValue(
+            static_cast<int>(std::clamp<long long>(x + left - width / 2, 0, INT_MAX)));
     }
 }
 
@@ -173,8 +198,8 @@ void TextPane::CentreOn(std::size_t from, std::size_t to) {
     horizontalScrollBar()->setValue(static_cast<int>(std::clamp<double>(target, 0, INT_MAX)));
 }
 
-void TextPane::ScrollLines(int lines) {
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
+void TextPane::ScrollToLine(std::size_t line) {
+    verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
 }
 
 // While a selection is dragged outside the view, the view follows it.
@@ -230,7 +255,7 @@ void TextPane::paintEvent(QPaintEvent*) {
     const int height = viewport()->height();
     QString run;
     for (std::size_t line = FirstVisibleLine(); line < text_.LineCount(); ++line) {
-        const int top = Margin + static_cast<int>(line - FirstVisibleLine()) * lineHeight;
+        const int top = LineTop(line);
         if (top >= height) break;
         const std::size_t end = text_.LineEnd(line);
         std::int64_t x = 0;
@@ -295,9 +320,9 @@ void TextPane::ShowSelection(std::size_t from, std::size_t to) {
     RestartBlink();
 }
 
-void TextPane::CursorMoved() {
+void TextPane::CursorMoved(bool keepInSight) {
     TellCursor();
-    EnsureCursorVisible();
+    if (keepInSight) EnsureCursorVisible();
     RestartBlink();
     if (!IsReadOnly()) prepareEdit_.start(0, this);
 }

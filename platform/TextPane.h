@@ -76,7 +76,8 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // What the pane shows of line `line`, as text.
     QString ShownLine(std::size_t line) const;
     std::size_t LineCount() const { return text_.LineCount(); }
-    std::size_t FirstVisibleLine() const;
+    std::size_t FirstVisibleLine() const override;
+    // How many lines the view shows whole when scrolled to the end.
     int VisibleLines() const override;
     // Where the cursor is drawn, in viewport coordinates.
     QRect CursorRect() const { return CaretRect(control_.CursorPosition()); }
@@ -112,16 +113,21 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // What the control asks of the view.
     QWidget* Widget() override { return this; }
     bool Shows(const QPoint& point) const override;
-    void ScrollLines(int lines) override;
+    void ScrollToLine(std::size_t line) override;
+    int LineTop(std::size_t line) const override;
+    int Height() const override;
+    int TextMargin() const override;
+    double XInLine(const QPoint& point) const override;
     void ScrollTowards(const QPoint& point) override;
     void WillReplace(std::size_t from, std::size_t to, const std::string& bytes) override;
     void Replaced(const LineText::Change& change) override;
-    void CursorMoved() override;
+    void CursorMoved(bool keepInSight) override;
     void Edited() override;
     void Repaint() override;
 
     // Assistive technology follows the cursor and the selection.
     void TellCursor();
+    int TopMargin() const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
     void CentreOn(std::size_t from, std::size_t to);

@@ -316,9 +316,14 @@ class MapPainter {
         scale_ = PlotSize / 2 / viewHalf_;
     }
 
-    // Within the view, x - centre is at most the view's half-size: no overflow.
-    double screenX(double x) const { return PlotLeft + PlotSize / 2 + (x - x_.centre()) * scale_; }
-    double screenY(double y) const { return PlotTop + PlotSize / 2 - (y - y_.centre()) * scale_; }
+    // From halves, as x - centre overflows at a view edge kept within the doubles; halving and
+    // doubling are exact, so ordinary positions land where (x - centre) * scale puts them.
+    double screenX(double x) const {
+        return PlotLeft + PlotSize / 2 + (x / 2 - x_.centre() / 2) * (2 * scale_);
+    }
+    double screenY(double y) const {
+        return PlotTop + PlotSize / 2 - (y / 2 - y_.centre() / 2) * (2 * scale_);
+    }
 
     // Calls `draw` with each multiple of the step within the axis' view, counted, so that a step
     // too small to change a value can never run away.

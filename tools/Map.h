@@ -21,9 +21,9 @@ struct MapThing {
 std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
                                     const std::optional<std::string>& section, bool& sectionFound);
 
-// The SVG picture: one mark per positioned thing (x right, y up, one scale for both), its shape
-// and colour by type, with a legend, axes and the bounding box of the positions. `heading` is
-// UTF-8.
+// The SVG picture: one mark per positioned thing whose position is finite (the others are
+// counted as unplaced), x right, y up, one scale for both, its shape and colour by type, with a
+// legend, axes and the bounding box of the positions. `heading` is UTF-8.
 std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading);
 
 struct MapArguments {

@@ -68,10 +68,10 @@ constexpr std::string_view HelpEnd =
 
 std::string usage() {
     std::string text;
-    for (const Command& command : Commands)
-        text.append(text.empty() ? "usage: " : "       ")
-            .append("tngtool ")
-            .append(command.usage) += "\n";
+    for (const Command& command : Commands) {
+        text += text.empty() ? "usage: tngtool " : "       tngtool ";
+        text.append(command.usage) += '\n';
+    }
     return text + "       tngtool --help\n";
 }
 
@@ -83,7 +83,8 @@ std::string help() {
 
 int run(int argc, char** argv) {
     const std::string_view name = argc > 1 ? argv[1] : "";
-    if (argc == 2 && (name == "--help" || name == "-h")) return WriteText(help()) ? 0 : Failed;
+    if (argc == 2 && (name == "--help" || name == "-h"))
+        return WriteText(help()) ? Succeeded : Failed;
     for (const Command& command : Commands) {
         if (command.name != name) continue;
         const int status = command.run(Arguments(argv + 2, argv + argc));

@@ -86,9 +86,15 @@ void DocumentRecovery::Tick() {
     }
     std::unique_lock lock(mutex_);
     if (writing_) return;  // the timer comes back once the thread is free
-    timer_->SetEnabled(false);
-    ThingFileBytesInto(entries_, captions_, bytes_);
-    record_ = Record();
+    const std::size_t size = ThingFileSize(entries_, captions_);
+    if (bytes_.capacity() < size) {
+        // The thread makes the room, so that the window's thread never waits for fresh memory.
+        roomWanted_ = size + size / 8 + (1 << 20);
+    } else {
+        timer_->SetEnabled(false);
+        ThingFileBytesInto(entries_, captions_, bytes_);
+        record_ = Record();
+    }
     writing_ = true;
     lock.unlock();
     changed_.notify_all();
@@ -100,15 +106,25 @@ void DocumentRecovery::Write() {
         changed_.wait(lock, [this] { return writing_ || stopping_; });
         if (!writing_) return;
         lock.unlock();
-        try {
-            WriteRecoveryCopy(stem_, record_, bytes_.size(),
-                              [this](FileSink& sink) { sink.write(bytes_); });
-        } catch (const std::exception&) {
-            // A full or missing recovery folder costs the copy, never the editing.
+        if (roomWanted_ > 0) {
+            bytes_.resize(roomWanted_);  // every page touched here
+            bytes_.clear();
+            roomWanted_ = 0;
+        } else {
+            WriteCopy();
         }
         lock.lock();
         writing_ = false;
         changed_.notify_all();
+    }
+}
+
+void DocumentRecovery::WriteCopy() {
+    try {
+        WriteRecoveryCopy(stem_, record_, bytes_.size(),
+                          [this](FileSink& sink) { sink.write(bytes_); });
+    } catch (const std::exception&) {
+        // A full or missing recovery folder costs the copy, never the editing.
     }
 }
 
@@ -119,8 +135,11 @@ void DocumentRecovery::WaitForWriter() {
 
 void DocumentRecovery::WriteNow() {
     WaitForWriter();
-    Tick();
-    WaitForWriter();
+    const bool growsFirst = bytes_.capacity() < ThingFileSize(entries_, captions_);
+    for (int tick = 0; tick < (growsFirst ? 2 : 1); ++tick) {
+        Tick();
+        WaitForWriter();
+    }
 }
 
 void DocumentRecovery::Discard() {

@@ -41,6 +41,7 @@ class DocumentRecovery {
   private:
     void Tick();
     void Write();
+    void WriteCopy();
     RecoveryRecord Record() const;
 
     const EntryList& entries_;
@@ -54,9 +55,10 @@ class DocumentRecovery {
     // Shared with the writing thread, under mutex_.
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool writing_ = false;  // bytes_ and record_ belong to the thread while true
+    bool writing_ = false;  // bytes_, record_ and roomWanted_ belong to the thread while true
     bool stopping_ = false;
     std::string bytes_;
+    std::size_t roomWanted_ = 0;  // the thread grows bytes_ to this instead of writing
     RecoveryRecord record_;
     std::thread writer_;
 };
