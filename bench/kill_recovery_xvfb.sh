@@ -21,11 +21,16 @@ fixture=$(cd "$(dirname "$0")/.." && pwd)/tests/fixtures/ui/north.tng
 kills=${KILLS:-50} margin=${MARGIN:-1000}
 scratch=$(mktemp -d)
 export XDG_STATE_HOME=$scratch/state
-export DISPLAY=:$((70 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+# A display number no other server has, chosen by Xvfb itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
 server=$!
 trap 'kill -9 ${typer:-} ${app:-} 2>/dev/null; kill "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
-sleep 1
+for wait in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=:$(cat "$scratch/display")
+unset QT_QPA_PLATFORM  # the real window under Xvfb, also when the tests run offscreen
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -34,7 +39,7 @@ milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 start() {
     "$build/bin/quillmere" "$1" >/dev/null 2>&1 &
     app=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "$2" | tail -1)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" --name "$2" | tail -1)
 }
 
 # The z's at the end of the second thing's "Beta;" line in FILE.
@@ -45,6 +50,11 @@ for round in $(seq "$kills"); do
     rm -rf "$XDG_STATE_HOME"
     cp "$fixture" "$scratch/level.tng"
     start "$scratch/level.tng" 'level\.tng'  # the file is read
+    if [ -z "$window" ]; then
+        echo "round $round: FAILED (no window)"
+        kill -9 "$app"
+        continue
+    fi
     sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + 40)) $((Y + 30 + 13 * 2)) click 1  # NewThing Object

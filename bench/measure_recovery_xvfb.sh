@@ -3,7 +3,7 @@
 # driven with xdotool. Opens FILE, clicks caption ROW, and RUNS times types one key and, DELAY
 # seconds later (when the copy of the change is taken), a second one that is timed: the time
 # until the window first shows it, read about once a millisecond by bench/time_screen_change.cpp.
-# Prints each time, then the size of the recovery copy.
+# Prints each time; then, three times, how long after a key its copy is complete.
 #
 #   bench/measure_recovery_xvfb.sh build-bench bench/data/100mb.tng 1
 set -eu
@@ -43,6 +43,17 @@ for run in $(seq "$runs"); do
     sleep "${DELAY:-0.2}"
     read -r first _ < <(timed xdotool key b)
     echo "key while the copy is taken ($run): $first ms"
+done
+# How long after a key its copy is complete: the copy's new name appears once it is whole.
+for run in 1 2 3; do
+    sleep 2
+    before=$(stat -c %.9Y "$XDG_STATE_HOME"/quillmere/*.tng | tail -1)
+    start=$(date +%s%N)
+    xdotool key c
+    while [ "$(stat -c %.9Y "$XDG_STATE_HOME"/quillmere/*.tng | tail -1)" = "$before" ]; do
+        sleep 0.005
+    done
+    echo "copy complete after a key ($run): $((($(date +%s%N) - start) / 1000000)) ms"
 done
 size=$(stat -c %s "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null | tail -1 || echo 0)
 echo "the recovery copy: $size bytes"

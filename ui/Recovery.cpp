@@ -18,10 +18,6 @@ namespace {
 // keys makes one copy.
 constexpr int CoalesceMilliseconds = 200;
 
-std::string shownName(const std::string& path) {
-    return FileNameToAnsi(path.substr(path.find_last_of('/') + 1));
-}
-
 std::string localTime(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
@@ -33,7 +29,7 @@ std::string localTime(std::int64_t seconds) {
 
 bool askRestore(const RecoveryCopy& copy) {
     const std::string text = "Quillmere stopped before the changes to " +
-                             shownName(copy.record.path) + " were saved (" +
+                             ShownFileName(copy.record.path) + " were saved (" +
                              localTime(copy.writtenAt) + "). Restore them?";
     return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes;
 }
@@ -41,6 +37,10 @@ bool askRestore(const RecoveryCopy& copy) {
 bool ownCopy(const RecoveryCopy& copy) { return copy.record.pid == static_cast<long>(::getpid()); }
 
 }  // namespace
+
+std::string ShownFileName(const std::string& path) {
+    return FileNameToAnsi(path.substr(path.find_last_of('/') + 1));
+}
 
 std::string RecoveryPathOf(const std::string& path) {
     std::error_code error;
@@ -146,6 +146,7 @@ void DocumentRecovery::Discard() {
     timer_->SetEnabled(false);
     WaitForWriter();
     RemoveRecoveryCopy(stem_);
+    std::string().swap(bytes_);  // the room of a large document is not kept for nothing
 }
 
 void DocumentRecovery::TakeOver(const RecoveryCopy& copy) {
@@ -167,7 +168,7 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path) {
         if (!copy.writerRunning) {
             left.push_back(copy);
         } else if (copy.record.program == "quillmere") {
-            const std::string text = shownName(path) +
+            const std::string text = ShownFileName(path) +
                                      " has unsaved changes in another Quillmere window (process " +
                                      std::to_string(copy.record.pid) + "). Open it here anyway?";
             if (MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes) Abort();

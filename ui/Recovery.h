@@ -73,5 +73,8 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path);
 // user wants it back; after No it is deleted.
 std::optional<RecoveryCopy> AskToRestoreLatest();
 
+// The file's name as the questions show it (Windows-1252).
+std::string ShownFileName(const std::string& path);
+
 // The path by which copies name their file: absolute, symbolic links resolved.
 std::string RecoveryPathOf(const std::string& path);
