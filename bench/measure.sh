@@ -132,7 +132,7 @@ echo
 printf '| %-34s | %8s | %6s | %-4s |\n' "Ratio (100 MB file)" "Measured" "Target" ""
 printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):" \
     "$(printf -- '-%.0s' {1..7}):" "$(printf -- '-%.0s' {1..6})"
-ratio_row "captions / wc -l" "$captions_per_wc" 10
+ratio_row "captions / wc -l" "$captions_per_wc" 5
 ratio_row "normalize / dd conv=fsync" "$normalize_per_dd" 5
 ratio_row "normalize peak RSS / file size" "$peak_per_size" 1.5
 ratio_row "captions t(100 MB) / t(10 MB)" "$captions_growth" 12
@@ -163,11 +163,27 @@ for name in crs thing-line nuls section-starts; do
 done
 echo "(captions on the 100 MB file: $(milliseconds "${captions_s[100]}") ms; target per MiB ≤ 2× that)"
 
+# tngtool find with a text that occurs nowhere, against grep -c of the same text on the same
+# file; its peak memory against that of tngtool captions (find keeps one entry at a time).
+absent="quillmere bench: absent"
+grep_seconds=$(best_seconds "grep -c '$absent' '$big' >/dev/null || true")
+tool_find_seconds=$(best_seconds "'$tngtool' find '$big' '$absent' >/dev/null")
+find_kib=$(peak_kilobytes "$tngtool" find "$big" "$absent")
+captions_kib=$(peak_kilobytes "$tngtool" captions "$big")
+echo
+printf '| %-34s | %8s | %14s |\n' "Command, 100 MB file" "ms" "Peak RSS (KiB)"
+printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):" \
+    "$(printf -- '-%.0s' {1..15}):"
+printf '| %-34s | %8s | %14s |\n' "grep -c TEXT IN" "$(milliseconds "$grep_seconds")" ""
+printf '| %-34s | %8s | %14s |\n' "tngtool find IN TEXT" "$(milliseconds "$tool_find_seconds")" "$find_kib"
+printf '| %-34s | %8s | %14s |\n' "tngtool captions IN" "$(milliseconds "${captions_s[100]}")" "$captions_kib"
+echo
+ratio_row "find / grep -c" "$(ratio "$tool_find_seconds" "$grep_seconds")" 1.5
+ratio_row "find peak / captions peak" "$(ratio "$find_kib" "$captions_kib")" 2
+
 # One Find Next press that finds nothing in the 100 MB file, against grep -c of the same text.
 find_bench=$build_dir/bin/bench_find
 if [ -x "$find_bench" ]; then
-    absent="quillmere bench: absent"
-    grep_seconds=$(best_seconds "grep -c '$absent' '$big' >/dev/null || true")
     find_ms=$("$find_bench" --benchmark_filter='/100$' --benchmark_repetitions="$runs" \
         --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
         awk -F, '/_median"?,/ { printf "%.1f\n", $3 }')
