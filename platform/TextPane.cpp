@@ -53,6 +53,7 @@ void TextPane::SetReadOnly(bool readOnly) {
     control_.SetReadOnly(readOnly);
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     RestartBlink();
+    PrepareEdit();
     viewport()->update();
 }
 
@@ -324,6 +325,10 @@ void TextPane::CursorMoved(bool keepInSight) {
     TellCursor();
     if (keepInSight) EnsureCursorVisible();
     RestartBlink();
+    PrepareEdit();
+}
+
+void TextPane::PrepareEdit() {
     if (!IsReadOnly()) prepareEdit_.start(0, this);
 }
 
@@ -362,6 +367,7 @@ void TextPane::timerEvent(QTimerEvent* event) {
 void TextPane::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     RestartBlink();
+    PrepareEdit();
 }
 
 void TextPane::focusOutEvent(QFocusEvent* event) {

@@ -132,6 +132,9 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void EnsureCursorVisible();
     void CentreOn(std::size_t from, std::size_t to);
     void RestartBlink();
+    // Once the cursor is placed or the focus comes, when nothing else waits, the text makes
+    // ready for an edit there, so that the first key moves no byte.
+    void PrepareEdit();
 
     LineText text_;
     TextLayout layout_{text_};
@@ -139,7 +142,5 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     Change lastChange_;
     bool cursorShown_ = true;
     QBasicTimer blink_;
-    // Once the cursor is placed, when nothing else waits, the text makes ready for an edit
-    // there, so that the first key moves no byte.
     QBasicTimer prepareEdit_;
 };
