@@ -90,6 +90,7 @@ bool ThingReader::feed(std::string_view bytes) {
     while (!ended_ && !bytes.empty()) {
         const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
         if (lf == nullptr) {
+            lineOpen_ = true;
             appendWithoutCr(pendingLine_, bytes);
             // A Ctrl-Z that opens this line ends the data now, not when (if ever) its LF comes.
             ended_ = !pendingLine_.empty() && pendingLine_.front() == EndOfData;
@@ -104,6 +105,7 @@ bool ThingReader::feed(std::string_view bytes) {
             releaseIfLarge(pendingLine_);
         }
         bytes.remove_prefix(length + 1);
+        lineOpen_ = false;
     }
     flushRun();  // the caller may reuse its bytes
     if (firstPiece && !ended_ && expectedBytes_ > bytesFed_) reserveLists();
@@ -133,7 +135,7 @@ void ThingReader::trimLists() {
 }
 
 void ThingReader::finish() {
-    if (!ended_) rawLine(pendingLine_, false);
+    if (!ended_ && lineOpen_) rawLine(pendingLine_, false);
     releaseIfLarge(pendingLine_);
     closeEntry();
     trimLists();
@@ -141,6 +143,7 @@ void ThingReader::finish() {
 
 // Every CR is dropped: one before LF belongs to the line break, a lone one is discarded.
 void ThingReader::rawLine(std::string_view raw, bool inChunk) {
+    ++lineNumber_;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     unsigned flags = LineFlags(raw);
     if ((flags & HasCr) == 0) {
@@ -154,11 +157,27 @@ void ThingReader::rawLine(std::string_view raw, bool inChunk) {
 }
 
 void ThingReader::line(std::string_view text, unsigned flags, bool inChunk) {
-    if (text.empty()) return;
-    if (text.front() == EndOfData) {
+    const bool located = lineNumber_ == target_ && gatherTexts_;
+    const std::size_t before = inEntry_ ? entryText_.size() + run_.size() : 0;
+    const std::size_t entriesBefore = captions.size();
+    if (!text.empty() && text.front() == EndOfData) {
         ended_ = true;
         return;
     }
+    if (!text.empty()) gather(text, flags, inChunk);
+    if (!located || !inEntry_) return;
+    // A line that opens an entry starts it; any other starts after the line break that joins it.
+    located_ = LineInEntry{static_cast<int>(captions.size()) - 1,
+                           captions.size() > entriesBefore ? 0 : before + 2};
+}
+
+std::optional<LineInEntry> ThingReader::located() const {
+    if (!located_ || static_cast<std::size_t>(located_->entry) >= entries.size()) return {};
+    const std::string& entry = entries[static_cast<std::size_t>(located_->entry)];
+    return LineInEntry{located_->entry, std::min(located_->offset, entry.size())};
+}
+
+void ThingReader::gather(std::string_view text, unsigned flags, bool inChunk) {
     std::string_view head = (flags & HasNul) ? textBeforeNul(text) : text;
     std::size_t section = (flags & HasX) ? head.find(SectionWord) : std::string_view::npos;
     if (section != std::string_view::npos) {

@@ -210,18 +210,23 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     LoadChosenFile();
 }
 
-void TForm1::OpenFile(const std::string& path) {
+void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line) {
     if (Edit.Modified == 1) ConfirmSave();
     OpenDialog1->SetFileName(path);
-    LoadChosenFile();
+    if (const std::optional<LineInEntry> at = LoadChosenFile(line)) ShowFileLine(*at);
 }
 
-void TForm1::LoadChosenFile() {
+std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
     Memo1->Clear();
     ListBox1->Items->Clear();
-    LoadThingFile(OpenDialog1->FileName(), Entries, *captions_);
+    std::optional<LineInEntry> at;
+    if (line) {
+        at = LoadThingFileAt(OpenDialog1->FileName(), Entries, *captions_, *line);
+    } else {
+        LoadThingFile(OpenDialog1->FileName(), Entries, *captions_);
+    }
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
     if (ListBox1->Items->Count() > 0) {
@@ -231,6 +236,14 @@ void TForm1::LoadChosenFile() {
         SetCommandStates(false);
     }
     SetFileCaption(OpenDialog1->FileName());
+    return at;
+}
+
+void TForm1::ShowFileLine(const LineInEntry& at) {
+    ListBox1->SetItemIndex(at.entry);
+    ListBox1Click(this);
+    Memo1->ShowSelection(at.offset, at.offset);
+    Memo1->SetFocus();
 }
 
 void TForm1::FitHorizontalExtent() {

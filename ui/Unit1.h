@@ -2,12 +2,15 @@
 // the open, save and find dialogs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/Editing.h"
 #include "document/FindNext.h"
+#include "document/ThingFile.h"
 #include "platform/TButton.h"
 #include "platform/TFindDialog.h"
 #include "platform/TForm.h"
@@ -54,8 +57,10 @@ class TForm1 : public TForm, public FindView {
     void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
 
     // Opens `path` as if it had been chosen in the open dialog, the save question first: the
-    // file named at start and a file dropped on the window.
-    void OpenFile(const std::string& path);
+    // file named at start and a file dropped on the window. With `line`, then shows the entry
+    // holding that file line as a click on its caption would, the cursor at the line's start and
+    // the focus in the pane; a line the file does not have selects nothing.
+    void OpenFile(const std::string& path, std::optional<std::uint64_t> line = std::nullopt);
 
     void SetCommandStates(bool hasCaptions);
     void SetFileCaption(const std::string& path);
@@ -84,8 +89,10 @@ class TForm1 : public TForm, public FindView {
     void ConfirmSave();
     // The pane's read-only state, kept read-only while the find dialog is open.
     void LockPane(bool readOnly);
-    // Open file's steps after its dialog, with the file the dialog holds.
-    void LoadChosenFile();
+    // Open file's steps after its dialog, with the file the dialog holds; where file line `line`
+    // landed, when one is asked for.
+    std::optional<LineInEntry> LoadChosenFile(std::optional<std::uint64_t> line = std::nullopt);
+    void ShowFileLine(const LineInEntry& at);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
     void FitHorizontalExtent();
