@@ -1,0 +1,14 @@
+# Sourced by the outside measurements: a fresh Xvfb screen of 1024 x 768 on a display of its own
+# (DISPLAY is exported), and bench/time_screen_change.cpp built as $screen_timer. Both go when
+# the script exits, with the program it started as $app.
+for tool in Xvfb xdotool c++; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
+done
+scratch=$(mktemp -d)
+screen_timer=$scratch/time_screen_change
+c++ -std=c++20 -O2 -o "$screen_timer" "$(dirname "${BASH_SOURCE[0]}")/time_screen_change.cpp" -lX11
+export DISPLAY=:$((70 + RANDOM % 100))
+Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+server=$!
+trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+sleep 1
