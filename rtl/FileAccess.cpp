@@ -232,7 +232,7 @@ constexpr char TemporaryPrefix[] = ".quillmere-";
 constexpr std::size_t RandomLength = 8;
 
 std::string hiddenName(const std::string& folder) {
-    static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string name = folder + "/" + TemporaryPrefix + std::to_string(::geteuid()) + "-" +

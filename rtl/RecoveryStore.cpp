@@ -142,7 +142,7 @@ std::string RecoveryFolder() {
 }
 
 std::string NewRecoveryStem() {
-    static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     char stem[64];
     std::snprintf(stem, sizeof stem, "%ld-%08llx", static_cast<long>(::getpid()),
                   static_cast<unsigned long long>(random() & 0xffffffffu));

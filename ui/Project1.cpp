@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form2);
     if (start.file)
         Application->QueueHandler([&start] { Form1->OpenFile(*start.file, start.line); });
+    if (!start.file) Application->QueueHandler([] { Form1->RestoreLeftWork(); });
     Application->Run();
     Entries.clear();
     return 0;

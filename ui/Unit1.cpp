@@ -11,6 +11,7 @@
 #include "platform/Abort.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDlg.h"
+#include "platform/TApplication.h"
 #include "rtl/Errors.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/Unit2.h"
@@ -52,10 +53,15 @@ TForm1::TForm1() {
     SetFont(WindowFonts(), 11);
     CreateComponents();
     captions_ = std::make_unique<ListBoxCaptions>(*ListBox1->Items);
+    recovery_ = std::make_unique<DocumentRecovery>(Entries, *captions_, Edit.Modified);
     PlaceComponents();
     ConnectHandlers();
     SetActiveControl(ListBox1);
     FormCreate(this);
+}
+
+TForm1::~TForm1() {
+    if (Application != nullptr) Application->OnActivate = nullptr;
 }
 
 void TForm1::CreateComponents() {
@@ -138,6 +144,8 @@ void TForm1::ConnectHandlers() {
         FormDropFiles(Sender, FileNames);
     };
     SetAllowDropFiles(true);
+    if (Application != nullptr)
+        Application->OnActivate = [this](TObject* Sender) { ApplicationActivate(Sender); };
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
@@ -198,6 +206,7 @@ void TForm1::ConfirmSave() {
             if (!SaveFile()) Abort();
             break;
         case mrNo:
+            recovery_->Discard();
             break;
         default:
             Abort();
@@ -206,7 +215,10 @@ void TForm1::ConfirmSave() {
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
     if (Edit.Modified == 1) ConfirmSave();
-    if (!OpenDialog1->Execute()) return;
+    if (!OpenDialog1->Execute()) {
+        DocumentChanged();  // kept after all: its copy comes back if No removed it
+        return;
+    }
     LoadChosenFile();
 }
 
@@ -217,25 +229,39 @@ void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line
 }
 
 std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
+    const std::string path = OpenDialog1->FileName();
+    return LoadFile(path, AskToRestore(path), line);
+}
+
+// A line is looked for in the file only: the lines of a recovered copy are not the file's.
+std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
+                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<std::uint64_t> line) {
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
     Memo1->Clear();
     ListBox1->Items->Clear();
+    recovery_->Discard();
+    // Taken before reading, so that a change made meanwhile counts as a change on disk.
+    std::optional<FileIdentity> identity = IdentityOf(path);
+    if (restored) identity = restored->record.identity;
     std::optional<LineInEntry> at;
-    if (line) {
-        at = LoadThingFileAt(OpenDialog1->FileName(), Entries, *captions_, *line);
+    if (line && !restored) {
+        at = LoadThingFileAt(path, Entries, *captions_, *line);
     } else {
-        LoadThingFile(OpenDialog1->FileName(), Entries, *captions_);
+        LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);
     }
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
     if (ListBox1->Items->Count() > 0) {
         SetCommandStates(true);
-        Edit.Modified = 0;
+        Edit.Modified = restored ? 1 : 0;
     } else {
         SetCommandStates(false);
     }
-    SetFileCaption(OpenDialog1->FileName());
+    SetFileCaption(path);
+    SetDocumentFile(path, identity);
+    if (restored) recovery_->TakeOver(*restored);
     return at;
 }
 
@@ -244,6 +270,47 @@ void TForm1::ShowFileLine(const LineInEntry& at) {
     ListBox1Click(this);
     Memo1->ShowSelection(at.offset, at.offset);
     Memo1->SetFocus();
+}
+
+void TForm1::SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity) {
+    documentPath_ = path;
+    documentIdentity_ = identity;
+    reloadOffered_.reset();
+    recovery_->SetFile(path, identity);
+}
+
+void TForm1::RestoreLeftWork() {
+    if (std::optional<RecoveryCopy> copy = AskToRestoreLatest()) LoadFile(copy->record.path, copy);
+}
+
+void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
+
+// Save onto the document's own file when another program changed it since: replace only when
+// the user says so.
+bool TForm1::MayReplace(const std::string& path) {
+    if (!documentIdentity_ || RecoveryPathOf(path) != RecoveryPathOf(documentPath_)) return true;
+    const std::optional<FileIdentity> now = IdentityOf(path);
+    if (!now || *now == *documentIdentity_) return true;
+    const std::string text = FileNameToAnsi(path.substr(path.find_last_of('/') + 1)) +
+                             " has changed on disk since it was opened. Replace it with this "
+                             "document?";
+    return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+}
+
+// Back in the program, a document without unsaved changes whose file changed on disk is offered
+// again as the file now is; each version of the file is offered once.
+void TForm1::ApplicationActivate(TObject* /*Sender*/) {
+    if (Edit.Modified != 0 || !documentIdentity_ || askingReload_) return;
+    const std::optional<FileIdentity> now = IdentityOf(documentPath_);
+    if (!now || *now == *documentIdentity_ || now == reloadOffered_) return;
+    reloadOffered_ = now;
+    const std::string text =
+        FileNameToAnsi(documentPath_.substr(documentPath_.find_last_of('/') + 1)) +
+        " has changed on disk. Reload it?";
+    askingReload_ = true;
+    const int answer = MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes);
+    askingReload_ = false;
+    if (answer == mrYes && Edit.Modified == 0) OpenFile(documentPath_);
 }
 
 void TForm1::FitHorizontalExtent() {
@@ -263,9 +330,14 @@ void TForm1::Button2Click(TObject* /*Sender*/) { SaveFile(); }
 
 bool TForm1::SaveFile() {
     if (!SaveDialog1->Execute()) return false;
-    SaveThingFile(SaveDialog1->FileName(), Entries, *captions_);
-    SetFileCaption(SaveDialog1->FileName());
+    const std::string path = SaveDialog1->FileName();
+    if (!MayReplace(path)) return false;
+    recovery_->WaitForWriter();
+    const FileIdentity written = SaveThingFile(path, Entries, *captions_);
+    SetFileCaption(path);
     MarkSaved(Entries, Edit, ListBox1->ItemIndex());
+    SetDocumentFile(path, written);
+    recovery_->Discard();
     return true;
 }
 
@@ -288,6 +360,7 @@ void TForm1::ListBox1Click(TObject* /*Sender*/) {
 void TForm1::Memo1Change(TObject* /*Sender*/) {
     const int k = ListBox1->ItemIndex();
     if (Search.SearchActive == 0 && k >= 0) StoreEditedText(Entries, Edit, k, Memo1->Text());
+    DocumentChanged();
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
@@ -300,11 +373,13 @@ void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
         return;
     }
     ListBox1->SetHint(CountText(Entries.size()));
+    DocumentChanged();
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     if (Edit.Modified == 1) ConfirmSave();
     Entries.clear();
+    recovery_->Discard();
 }
 
 void TForm1::FormDragFiles(TObject* /*Sender*/, const std::vector<std::string>& FileNames,

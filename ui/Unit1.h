@@ -22,10 +22,12 @@
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
 #include "ui/ListBoxCaptions.h"
+#include "ui/Recovery.h"
 
 class TForm1 : public TForm, public FindView {
   public:
     TForm1();
+    ~TForm1() override;
 
     TGroupBox* GroupBox1;
     TGroupBox* GroupBox2;
@@ -62,6 +64,15 @@ class TForm1 : public TForm, public FindView {
     // the focus in the pane; a line the file does not have selects nothing.
     void OpenFile(const std::string& path, std::optional<std::uint64_t> line = std::nullopt);
 
+    // At a start without a file: offers the newest work a process left unsaved.
+    void RestoreLeftWork();
+    // The document changed (an edit, an insert, a delete): its recovery copy follows.
+    void DocumentChanged();
+    // The program became the active one again.
+    void ApplicationActivate(TObject* Sender);
+    // The recovery copy of unsaved work.
+    DocumentRecovery& Recovery() { return *recovery_; }
+
     void SetCommandStates(bool hasCaptions);
     void SetFileCaption(const std::string& path);
 
@@ -92,12 +103,25 @@ class TForm1 : public TForm, public FindView {
     // Open file's steps after its dialog, with the file the dialog holds; where file line `line`
     // landed, when one is asked for.
     std::optional<LineInEntry> LoadChosenFile(std::optional<std::uint64_t> line = std::nullopt);
+    // Those steps for `path`, the document read from `restored` when there is one.
+    std::optional<LineInEntry> LoadFile(const std::string& path,
+                                        const std::optional<RecoveryCopy>& restored,
+                                        std::optional<std::uint64_t> line = std::nullopt);
     void ShowFileLine(const LineInEntry& at);
+    // The file the document was read from or last saved to, as it was then.
+    void SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity);
+    // False when `path` is the document's file, changed on disk, and the user keeps it.
+    bool MayReplace(const std::string& path);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
     void FitHorizontalExtent();
 
     std::unique_ptr<ListBoxCaptions> captions_;
+    std::unique_ptr<DocumentRecovery> recovery_;
+    std::string documentPath_;
+    std::optional<FileIdentity> documentIdentity_;
+    std::optional<FileIdentity> reloadOffered_;  // the version of the file last offered
+    bool askingReload_ = false;
 };
 
 extern TForm1* Form1;

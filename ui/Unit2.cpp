@@ -93,6 +93,7 @@ void TForm2::Button1Click(TObject* /*Sender*/) {
     Backup.clear();
     SectionEntryIndex.clear();
     Form1->Edit.Modified = 1;
+    Form1->DocumentChanged();
     Close();
 }
 

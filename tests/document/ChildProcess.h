@@ -37,3 +37,12 @@ inline ChildEnd RunInChild(const std::function<int()>& body, unsigned seconds = 
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
     return end;
 }
+
+// A process id that no process has now: a child that has ended and been waited for.
+inline pid_t EndedProcess() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "rtl/FileAccess.h"
 #include "document/ThingFile.h"
+#include "rtl/FileAccess.h"
 #include "rtl/RecoveryStore.h"
 #include "tests/document/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -64,15 +64,6 @@ class FileSafety : public ::testing::Test {
     TempDir state_;
     Document document{1 << 10};
 };
-
-// A process id that no process has now: a child that has ended and been waited for.
-pid_t endedProcess() {
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 TEST_F(FileSafety, SetuidAndSetgidGoWhenTheWriterIsNotTheOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make files of other users";
@@ -135,7 +126,7 @@ TEST_F(FileSafety, ADeadWritersTemporaryFileGoesWithTheNextSaveIntoItsFolder) {
     // What the next save must keep: a running writer's file, another user's, names not ours.
     const std::string running = ".quillmere-" + uid + "-" + std::to_string(::getppid()) + "-abcd";
     const std::string othersName =
-        ".quillmere-" + std::to_string(Nobody) + "-" + std::to_string(endedProcess()) + "-abcd";
+        ".quillmere-" + std::to_string(Nobody) + "-" + std::to_string(EndedProcess()) + "-abcd";
     for (const std::string& name : {running, othersName, std::string(".quillmere-notes")})
         std::ofstream(path(name)) << "kept";
     if (::geteuid() == 0) {

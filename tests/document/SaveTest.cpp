@@ -252,23 +252,49 @@ ChildEnd asNobody(const std::function<int()>& body) {
     });
 }
 
+// An own file in a folder that takes no new file: any user can make one. Root, whom no folder
+// refuses, saves it as the user nobody.
 TEST_F(SaveFile, WhereTheRenameWouldChangeTheFileItIsWrittenInPlace) {
+    const bool superuser = ::geteuid() == 0;
+    const std::string file = path("level.tng");
+    std::ofstream(file) << "old content, longer than the header";
+    if (superuser) {
+        ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const struct stat before = status(file);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0555), 0);
+
+    const int error = superuser ? asNobody([&] { return saveHeaderError(file); }).exitStatus
+                                : saveHeaderError(file);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    if (superuser && error == 77) GTEST_SKIP() << "cannot become the user nobody here";
+
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(contents(file), Header);
+    const struct stat after = status(file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(filesInFolder(), 1);
+}
+
+// Only the superuser can make a file of another user; ctest lists this test on its own, so that
+// it shows as skipped for anyone else.
+TEST_F(SaveFile, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make files of other users";
     struct Case {
         const char* what;
         mode_t folderMode;
-        uid_t owner;
-        gid_t group;
     } cases[] = {
-        {"another user's group-writable file", 0777, 0, Modders},
-        {"another user's file in a sticky folder", 01777, 0, Modders},
-        {"an own file in a folder the user cannot write", 0755, Nobody, Nobody},
+        {"another user's group-writable file", 0777},
+        {"another user's file in a sticky folder", 01777},
     };
     for (const Case& c : cases) {
         const std::string file = path("level.tng");
         std::ofstream(file) << "old content, longer than the header";
         ASSERT_EQ(::chmod(folder_.path().c_str(), c.folderMode), 0);
-        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chown(file.c_str(), 0, Modders), 0);
         ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
         ino_t inode = status(file).st_ino;
 
@@ -279,8 +305,8 @@ TEST_F(SaveFile, WhereTheRenameWouldChangeTheFileItIsWrittenInPlace) {
         EXPECT_EQ(contents(file), Header) << c.what;
         struct stat after = status(file);
         EXPECT_EQ(after.st_ino, inode) << c.what;
-        EXPECT_EQ(after.st_uid, c.owner) << c.what;
-        EXPECT_EQ(after.st_gid, c.group) << c.what;
+        EXPECT_EQ(after.st_uid, 0u) << c.what;
+        EXPECT_EQ(after.st_gid, Modders) << c.what;
         EXPECT_EQ(after.st_mode & 07777, 0664u) << c.what;
         EXPECT_EQ(filesInFolder(), 1) << c.what;
         ::unlink(file.c_str());

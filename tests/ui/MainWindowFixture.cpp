@@ -1,5 +1,7 @@
 #include "tests/ui/MainWindowFixture.h"
 
+#include <stdlib.h>
+
 #include <QContextMenuEvent>
 #include <QTest>
 
@@ -7,6 +9,7 @@
 #include "platform/TApplication.h"
 
 void MainWindow::SetUp() {
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     Entries.clear();
     form1 = std::make_unique<TForm1>();
     form2 = std::make_unique<TForm2>();

@@ -47,6 +47,7 @@ class MainWindow : public testing::Test {
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     TempDir folder;
+    TempDir state;  // the recovery folder's home
 };
 
 inline const std::vector<std::string> NorthCaptions = {"XXXSectionStart", "NewThing AICreature",

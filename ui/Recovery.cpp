@@ -1,0 +1,172 @@
+#include "ui/Recovery.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "document/ThingFile.h"
+#include "platform/Abort.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageDlg.h"
+
+namespace {
+
+// Short enough that the copy is never more than a second behind, long enough that a run of
+// keys makes one copy.
+constexpr int CoalesceMilliseconds = 200;
+
+std::string shownName(const std::string& path) {
+    return FileNameToAnsi(path.substr(path.find_last_of('/') + 1));
+}
+
+std::string localTime(std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+bool askRestore(const RecoveryCopy& copy) {
+    const std::string text = "Quillmere stopped before the changes to " +
+                             shownName(copy.record.path) + " were saved (" +
+                             localTime(copy.writtenAt) + "). Restore them?";
+    return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes;
+}
+
+bool ownCopy(const RecoveryCopy& copy) { return copy.record.pid == static_cast<long>(::getpid()); }
+
+}  // namespace
+
+std::string RecoveryPathOf(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+DocumentRecovery::DocumentRecovery(const EntryList& entries, const CaptionList& captions,
+                                   const int& modified)
+    : entries_(entries),
+      captions_(captions),
+      modified_(modified),
+      timer_(std::make_unique<TTimer>(nullptr)),
+      stem_(NewRecoveryStem()),
+      writer_([this] { Write(); }) {
+    timer_->SetInterval(CoalesceMilliseconds);
+    timer_->OnTimer = [this](TObject*) { Tick(); };
+}
+
+DocumentRecovery::~DocumentRecovery() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+void DocumentRecovery::SetFile(const std::string& path,
+                               const std::optional<FileIdentity>& identity) {
+    path_ = RecoveryPathOf(path);
+    identity_ = identity;
+}
+
+void DocumentRecovery::DocumentChanged() {
+    if (!timer_->Enabled()) timer_->SetEnabled(true);
+}
+
+void DocumentRecovery::Tick() {
+    if (modified_ != 1 || path_.empty()) {
+        timer_->SetEnabled(false);
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    if (writing_) return;  // the timer comes back once the thread is free
+    timer_->SetEnabled(false);
+    ThingFileBytesInto(entries_, captions_, bytes_);
+    record_ = Record();
+    writing_ = true;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void DocumentRecovery::Write() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return writing_ || stopping_; });
+        if (!writing_) return;
+        lock.unlock();
+        try {
+            WriteRecoveryCopy(stem_, record_, bytes_.size(),
+                              [this](FileSink& sink) { sink.write(bytes_); });
+        } catch (const std::exception&) {
+            // A full or missing recovery folder costs the copy, never the editing.
+        }
+        lock.lock();
+        writing_ = false;
+        changed_.notify_all();
+    }
+}
+
+void DocumentRecovery::WaitForWriter() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !writing_; });
+}
+
+void DocumentRecovery::WriteNow() {
+    WaitForWriter();
+    Tick();
+    WaitForWriter();
+}
+
+void DocumentRecovery::Discard() {
+    timer_->SetEnabled(false);
+    WaitForWriter();
+    RemoveRecoveryCopy(stem_);
+}
+
+void DocumentRecovery::TakeOver(const RecoveryCopy& copy) {
+    WaitForWriter();
+    TakeOverRecoveryCopy(copy.stem, stem_, Record());
+}
+
+std::string DocumentRecovery::CopyPath() const { return RecoveryFolder() + "/" + stem_ + ".tng"; }
+
+RecoveryRecord DocumentRecovery::Record() const {
+    return OwnRecord(path_, identity_.value_or(FileIdentity{}));
+}
+
+std::optional<RecoveryCopy> AskToRestore(const std::string& path) {
+    const std::string wanted = RecoveryPathOf(path);
+    std::vector<RecoveryCopy> left;
+    for (const RecoveryCopy& copy : ListRecoveryCopies()) {
+        if (copy.record.path != wanted || ownCopy(copy)) continue;
+        if (!copy.writerRunning) {
+            left.push_back(copy);
+        } else if (copy.record.program == "quillmere") {
+            const std::string text = shownName(path) +
+                                     " has unsaved changes in another Quillmere window (process " +
+                                     std::to_string(copy.record.pid) + "). Open it here anyway?";
+            if (MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes) Abort();
+        }
+    }
+    if (left.empty()) return std::nullopt;
+    const bool restore = askRestore(left.front());  // the newest
+    for (std::size_t i = restore ? 1 : 0; i < left.size(); ++i) RemoveRecoveryCopy(left[i].stem);
+    if (!restore) return std::nullopt;
+    return left.front();
+}
+
+std::optional<RecoveryCopy> AskToRestoreLatest() {
+    for (const RecoveryCopy& copy : ListRecoveryCopies()) {
+        if (copy.writerRunning || ownCopy(copy)) continue;
+        if (askRestore(copy)) return copy;
+        RemoveRecoveryCopy(copy.stem);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
