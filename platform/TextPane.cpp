@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/AnsiText.h"
+#include "platform/SyntaxColours.h"
 #include "platform/TextPaneAccessible.h"
 
 namespace {
@@ -52,6 +53,11 @@ void TextPane::SetReadOnly(bool readOnly) {
     control_.SetReadOnly(readOnly);
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     RestartBlink();
+    viewport()->update();
+}
+
+void TextPane::SetSyntaxColouring(bool on) {
+    syntaxColouring_ = on;
     viewport()->update();
 }
 
@@ -208,6 +214,8 @@ void TextPane::paintEvent(QPaintEvent*) {
     const QColor text = colours.color(QPalette::Text);
     const QColor selectedText = colours.color(QPalette::HighlightedText);
     const QColor selected = colours.color(QPalette::Highlight);
+    const SyntaxColours syntax(colours);
+    const bool colouring = syntaxColouring_ && syntax.Colouring();
     const int lineHeight = layout_.LineHeight();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
     const std::size_t selectionStart = control_.SelectionStart();
@@ -222,15 +230,24 @@ void TextPane::paintEvent(QPaintEvent*) {
     for (std::size_t line = FirstVisibleLine(); line < text_.LineCount(); ++line) {
         const int top = Margin + static_cast<int>(line - FirstVisibleLine()) * lineHeight;
         if (top >= height) break;
+        const std::size_t start = text_.LineStart(line);
         const std::size_t end = text_.LineEnd(line);
+        spans_.clear();
+        if (colouring)
+            ColourThingLine(std::string_view(text_.Bytes()).substr(start, end - start), spans_);
+        std::size_t span = 0;  // the colour span `at` is in
         std::int64_t x = 0;
-        std::size_t at = layout_.Skip(text_.LineStart(line), end, x, left);
-        // Runs of characters that are all selected or all not, broken at tabs.
+        std::size_t at = layout_.Skip(start, end, x, left);
+        // Runs of characters that are all selected or all not and of one kind, broken at tabs.
         while (at < end && x < right) {
+            while (span < spans_.size() && start + spans_[span].end <= at) ++span;
+            const bool coloured = span < spans_.size();
+            const std::size_t kindEnd = coloured ? start + spans_[span].end : end;
+            const TextKind kind = coloured ? spans_[span].kind : TextKind::Plain;
             const bool inSelection = at >= selectionStart && at < selectionEnd;
             const std::int64_t runX = x;
             run.clear();
-            while (at < end && x < right &&
+            while (at < kindEnd && x < right &&
                    (at >= selectionStart && at < selectionEnd) == inSelection) {
                 const bool tab = bytes[at] == '\t';
                 if (tab && !run.isEmpty()) break;
@@ -242,7 +259,7 @@ void TextPane::paintEvent(QPaintEvent*) {
             const QRectF box(viewX(runX), top, static_cast<double>(x - runX) / 64, lineHeight);
             if (inSelection) painter.fillRect(box, selected);
             if (!run.isEmpty()) {
-                painter.setPen(inSelection ? selectedText : text);
+                painter.setPen(inSelection ? selectedText : syntax.Of(kind));
                 painter.drawText(QPointF(viewX(runX), top + layout_.Ascent()), run);
             }
         }

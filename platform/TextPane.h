@@ -12,10 +12,12 @@
 #include <QBasicTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 #include "text/LineText.h"
+#include "text/ThingColouring.h"
 
 class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
   public:
@@ -30,6 +32,11 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void Clear() { SetBytes({}); }
 
     bool IsReadOnly() const { return control_.IsReadOnly(); }
+
+    // The lines in view are drawn in the colours of their thing syntax (on unless turned off);
+    // a view only: the bytes, the cursor and the layout stay as they are.
+    bool SyntaxColouring() const { return syntaxColouring_; }
+    void SetSyntaxColouring(bool on);
     void SetReadOnly(bool readOnly);
 
     // Runs after every edit by the user: typing, deleting, pasting, cutting, undoing, redoing.
@@ -118,5 +125,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     TextLayout layout_{text_};
     TextPaneControl control_{*this, text_, layout_};
     bool cursorShown_ = true;
+    bool syntaxColouring_ = true;
+    std::vector<ColourSpan> spans_;  // of the line being drawn
     QBasicTimer blink_;
 };
