@@ -1,8 +1,33 @@
 #include "document/CaptionList.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "document/Unit3.h"
 #include "rtl/Errors.h"
+
+std::string EntryCaption(std::string_view markerLine) {
+    std::string_view head = textBeforeNul(markerLine);
+    if (head.find(SectionWord) != std::string_view::npos) return SectionCaption(head);
+    return ThingCaption(markerLine);
+}
+
+// Either longer word can only begin where XXXSection first does or later.
+std::string SectionCaption(std::string_view head) {
+    std::string_view rest = head.substr(std::min(head.find(SectionWord), head.size()));
+    if (rest.find(SectionStartWord) != std::string_view::npos) return std::string(SectionStartWord);
+    if (rest.find(SectionEndWord) != std::string_view::npos) return std::string(SectionEndWord);
+    return std::string(SectionWord);
+}
+
+std::string ThingCaption(std::string_view line) {
+    std::size_t semicolon = line.find(';');
+    if (semicolon == std::string_view::npos) return std::string(line);
+    std::string caption;
+    caption.reserve(line.size() - 1);  // built in place: erasing would move a long line's tail
+    caption.append(line.substr(0, semicolon)).append(line.substr(semicolon + 1));
+    return caption;
+}
 
 void CaptionList::appendMany(std::vector<std::string>&& captions) {
     for (const std::string& caption : captions) append(caption);

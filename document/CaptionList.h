@@ -11,7 +11,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The caption of the entry that a marker line opens: "XXXSectionStart" or "XXXSectionEnd" (the
+// marker word alone; "XXXSection" for a section line that is neither) when the line holds
+// XXXSection before its first NUL, else the line without its first ';'.
+std::string EntryCaption(std::string_view markerLine);
+// The two halves of EntryCaption, for a caller that already knows which it is: `head` is a
+// section line up to its first NUL, `line` a thing line.
+std::string SectionCaption(std::string_view head);
+std::string ThingCaption(std::string_view line);
 
 class CaptionList {
   public:

@@ -16,18 +16,18 @@ bool isSectionStart(const EntryList& entries, const CaptionList& captions, int j
            lineHasWord(entries[static_cast<std::size_t>(j)], SectionStartWord);
 }
 
-// "XXXSectionStart North;" gives "North": the word, then the first ';', then the first blank go.
-std::string sectionName(std::string text) {
-    std::size_t word = text.find(SectionStartWord);
-    if (word != std::string::npos) text.erase(word, SectionStartWord.size());
-    std::size_t semicolon = text.find(';');
-    if (semicolon != std::string::npos) text.erase(semicolon, 1);
-    std::size_t blank = text.find(' ');
-    if (blank != std::string::npos) text.erase(blank, 1);
-    return text;
-}
-
 }  // namespace
+
+std::string SectionName(std::string_view text) {
+    std::string name(text);
+    std::size_t word = name.find(SectionStartWord);
+    if (word != std::string::npos) name.erase(word, SectionStartWord.size());
+    std::size_t semicolon = name.find(';');
+    if (semicolon != std::string::npos) name.erase(semicolon, 1);
+    std::size_t blank = name.find(' ');
+    if (blank != std::string::npos) name.erase(blank, 1);
+    return name;
+}
 
 bool IsSectionMarker(const CaptionList& captions, int k) {
     return lineHasWord(captions.get(k), SectionWord);
@@ -71,7 +71,7 @@ std::vector<std::string> ListSections(const EntryList& entries, const CaptionLis
     int count = captions.count();
     for (int j = 0; j < count; ++j) {
         if (!isSectionStart(entries, captions, j)) continue;
-        names.push_back(sectionName(entries[static_cast<std::size_t>(j)]));
+        names.push_back(SectionName(entries[static_cast<std::size_t>(j)]));
         SectionEntryIndex.push_back(j);
     }
     return names;
@@ -85,7 +85,7 @@ bool ChosenSectionStands(const EntryList& entries, const CaptionList& captions,
     const std::string name = rows[static_cast<std::size_t>(s)];
     const int start = SectionEntryIndex[static_cast<std::size_t>(s)];
     if (isSectionStart(entries, captions, start) &&
-        sectionName(entries[static_cast<std::size_t>(start)]) == name)
+        SectionName(entries[static_cast<std::size_t>(start)]) == name)
         return true;
 
     auto sameNameAbove = std::count(rows.begin(), rows.begin() + s, name);

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "document/LineFlags.h"
+#include "document/CaptionList.h"
+#include "document/Editing.h"
 #include "document/Unit3.h"
 #include "rtl/Errors.h"
 #include "tools/DisplayText.h"
@@ -14,23 +15,9 @@
 
 namespace {
 
-constexpr char EndOfData = '\x1A';
 constexpr std::string_view VersionLine = "Version 2;";
 // Every marker holds it, so a block line that holds it is most likely a misspelt marker.
 constexpr std::string_view MarkerWord = "XXX";
-
-// Where the Ctrl-Z stands when the line (`start` then `more`) opens with one once its lone CRs
-// are dropped; npos otherwise.
-std::size_t endOfDataOffset(std::string_view start, std::string_view more) {
-    std::size_t offset = 0;
-    for (std::string_view part : {start, more}) {
-        for (char byte : part) {
-            if (byte != '\r') return byte == EndOfData ? offset : std::string_view::npos;
-            ++offset;
-        }
-    }
-    return std::string_view::npos;
-}
 
 std::string quoted(std::string_view text) {
     std::string quoted;
@@ -42,19 +29,6 @@ std::string quoted(std::string_view text) {
 }
 
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
-
-// "XXXSectionStart North;" gives "North".
-std::string_view sectionNameOf(std::string_view head) {
-    std::string_view rest = head.substr(head.find(SectionStartWord) + SectionStartWord.size());
-    return TrimBlanks(rest.substr(0, rest.find(';')));
-}
-
-// The caption the editor lists for a thing line: the line without its first ';'.
-void thingCaptionOf(std::string_view head, std::string& caption) {
-    caption.assign(head);
-    std::size_t semicolon = caption.find(';');
-    if (semicolon != std::string::npos) caption.erase(semicolon, 1);
-}
 
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
@@ -83,39 +57,14 @@ ThingChecker::ThingChecker(int file, const std::vector<std::string>& fileNames, 
     : file_(file), fileNames_(fileNames), uids_(uids), sink_(sink) {}
 
 bool ThingChecker::feed(std::string_view bytes) {
-    if (awaitingBytesAfterEnd_ && !bytes.empty()) {
-        endOfData(true);
-        return false;
-    }
-    while (!ended_ && !bytes.empty()) {
-        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
-        if (lf == nullptr) {
-            // As the reader does, a Ctrl-Z that opens this line ends the data at once.
-            std::size_t offset = endOfDataOffset(pendingLine_, bytes);
-            if (offset != std::string_view::npos) {
-                ++lineNumber_;
-                endOfData(offset + 1 < pendingLine_.size() + bytes.size());
-            } else {
-                pendingLine_.append(bytes);
-            }
-            break;
-        }
-        std::size_t length = static_cast<const char*>(lf) - bytes.data();
-        if (pendingLine_.empty()) {
-            rawLine(bytes.substr(0, length));
-        } else {
-            pendingLine_.append(bytes.substr(0, length));
-            rawLine(pendingLine_);
-            pendingLine_.clear();
-        }
-        bytes.remove_prefix(length + 1);
-    }
-    return !ended_ || awaitingBytesAfterEnd_;
+    scanner_.feed(bytes, [this](const ScannedLine& scanned) { line(scanned); });
+    noteEndOfData();
+    // A Ctrl-Z is worth a finding only when something follows it: one more byte tells.
+    return !scanner_.ended() || !scanner_.bytesAfterEnd();
 }
 
 void ThingChecker::finish() {
-    if (!ended_ && !pendingLine_.empty()) rawLine(pendingLine_);
-    pendingLine_.clear();
+    scanner_.finish([this](const ScannedLine& scanned) { line(scanned); });
     closeThing();
     if (inSection_) {
         report(std::max<std::uint64_t>(lastDataLine_, 1), true,
@@ -125,43 +74,20 @@ void ThingChecker::finish() {
     if (!seenFirstLine_) report(1, false, "no " + quoted(VersionLine) + " line");
 }
 
-// Every CR is dropped: one before LF belongs to the line break, any other is a lone CR.
-void ThingChecker::rawLine(std::string_view raw) {
-    ++lineNumber_;
-    if (ended_) return;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    unsigned flags = LineFlags(raw);
-    if ((flags & HasCr) == 0) {
-        line(raw, flags);
-        return;
-    }
-    withoutCr_.clear();
-    for (char byte : raw) {
-        if (byte != '\r') withoutCr_.push_back(byte);
-    }
-    if (!withoutCr_.empty() && withoutCr_.front() == EndOfData) {
-        endOfData(true);
-        return;
-    }
-    report(lineNumber_, false, "lone CR (carriage return without line feed) is dropped");
-    line(withoutCr_, flags);
+void ThingChecker::noteEndOfData() {
+    if (endReported_ || !scanner_.ended() || !scanner_.bytesAfterEnd()) return;
+    endReported_ = true;
+    report(scanner_.endLine(), false,
+           "Ctrl-Z at the start of a line ends the data: the rest of the file is ignored");
 }
 
-void ThingChecker::endOfData(bool bytesFollow) {
-    ended_ = true;
-    awaitingBytesAfterEnd_ = !bytesFollow;
-    if (bytesFollow) {
-        report(lineNumber_, false,
-               "Ctrl-Z at the start of a line ends the data: the rest of the file is ignored");
-    }
-}
-
-void ThingChecker::line(std::string_view text, unsigned flags) {
+void ThingChecker::line(const ScannedLine& scanned) {
+    lineNumber_ = scanned.number;
+    const std::string_view text = scanned.text;
+    const unsigned flags = scanned.flags;
+    if (flags & DroppedCr)
+        report(lineNumber_, false, "lone CR (carriage return without line feed) is dropped");
     if (text.empty()) return;
-    if (text.front() == EndOfData) {
-        endOfData(true);  // its LF at least follows
-        return;
-    }
     lastDataLine_ = lineNumber_;
     std::string_view head = text;
     if (flags & HasNul) {
@@ -207,7 +133,7 @@ void ThingChecker::sectionMarker(std::string_view head) {
                        atLine(sectionLine_));
         }
         inSection_ = true;
-        sectionName_.assign(sectionNameOf(head));
+        sectionName_.assign(TrimBlanks(SectionName(head)));
         sectionLine_ = lineNumber_;
     } else if (head.find(SectionEndWord) != std::string_view::npos) {
         if (!inSection_) report(lineNumber_, true, "section end without a section start");
@@ -219,7 +145,7 @@ void ThingChecker::thingMarker(std::string_view head) {
     closeThing();
     if (!seenFirstLine_) report(lineNumber_, false, "no " + quoted(VersionLine) + " line");
     seenMarker_ = seenFirstLine_ = true;
-    thingCaptionOf(head, thingCaption_);
+    thingCaption_ = ThingCaption(head);
     if (!inSection_)
         report(lineNumber_, true, "thing " + quoted(thingCaption_) + " outside any section");
     std::string_view type = ThingTypeOf(head);
@@ -255,7 +181,7 @@ void ThingChecker::thingLine(std::string_view text) {
             break;
         }
         case 'U':
-            if (!thingHasUid_ && groups_.empty()) {
+            if (!thingHasUid_ && openCount_ == 0) {
                 if (std::optional<std::string_view> uid = KeyValue(trimmed, "UID")) uidLine(*uid);
             }
             break;
@@ -266,36 +192,76 @@ void ThingChecker::thingLine(std::string_view text) {
 }
 
 void ThingChecker::groupStart(std::string_view name) {
-    groups_.push_back(Group{groupNames_.size(), name.size(), lineNumber_});
+    const std::size_t index = groups_.size();
+    groups_.push_back(
+        Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, true});
     groupNames_.append(name);
+    (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
+    lastOpen_ = index;
+    ++openCount_;
+    constexpr std::size_t FewGroups = 16;  // walked back faster than looked up
+    if (indexed_) {
+        openByName_[std::string(name)].push_back(index);
+    } else if (openCount_ > FewGroups) {
+        for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next)
+            openByName_[std::string(groupName(groups_[open]))].push_back(open);
+        indexed_ = true;
+    }
+}
+
+// The group of that name opened last and still open, or NoGroup; no longer listed by name.
+std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
+    if (!indexed_) {
+        std::size_t index = lastOpen_;
+        while (index != NoGroup && groupName(groups_[index]) != name)
+            index = groups_[index].previous;
+        return index;
+    }
+    auto found = openByName_.find(name);
+    if (found == openByName_.end()) return NoGroup;
+    const std::size_t index = found->second.back();
+    found->second.pop_back();
+    if (found->second.empty()) openByName_.erase(found);
+    return index;
 }
 
 void ThingChecker::groupEnd(std::string_view name) {
-    std::size_t index = groups_.size();
-    while (index > 0 && groupName(groups_[index - 1]) != name) --index;
-    if (index == 0) {
+    const std::size_t index = takeLastOpenGroup(name);
+    if (index == NoGroup) {
         report(lineNumber_, true,
                quoted("End" + std::string(name) + ";") + " without " +
                    quoted("Start" + std::string(name) + ";"));
         return;
     }
-    const Group& closed = groups_[index - 1];
-    if (index < groups_.size()) {
-        const Group& crossed = groups_[index];
+    const Group& closed = groups_[index];
+    if (closed.next != NoGroup) {
+        const Group& crossed = groups_[closed.next];
         report(lineNumber_, true,
                quoted("End" + std::string(name) + ";") + " closes " +
                    quoted("Start" + std::string(name) + ";") + " of " + atLine(closed.line) +
                    " while " + quoted("Start" + std::string(groupName(crossed)) + ";") + " of " +
                    atLine(crossed.line) + " is still open");
-    } else if (closed.nameStart + closed.nameSize == groupNames_.size()) {
-        groupNames_.resize(closed.nameStart);
     }
-    groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index - 1));
+    closeGroup(index);
+}
+
+// Unlinks the group; groups at the end of the list that are all closed give their room back.
+void ThingChecker::closeGroup(std::size_t index) {
+    Group& group = groups_[index];
+    group.open = false;
+    (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
+    (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
+    --openCount_;
+    while (!groups_.empty() && !groups_.back().open) {
+        groupNames_.resize(groups_.back().nameStart);
+        groups_.pop_back();
+    }
 }
 
 // Reported where the group should have been closed, at `EndThing;` or at the block's last line.
 void ThingChecker::reportOpenGroups(bool atEndThing) {
-    for (const Group& group : groups_) {
+    for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next) {
+        const Group& group = groups_[open];
         std::string start = quoted("Start" + std::string(groupName(group)) + ";");
         if (atEndThing) {
             report(lineNumber_, true,
@@ -306,6 +272,10 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
     }
     groups_.clear();
     groupNames_.clear();
+    firstOpen_ = lastOpen_ = NoGroup;
+    openCount_ = 0;
+    openByName_.clear();
+    indexed_ = false;
 }
 
 void ThingChecker::closeThing() {

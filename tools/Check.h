@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/LineScanner.h"
+
 struct Finding {
     std::uint64_t line;  // 1-based, numbered as the reader numbers the file's lines
     bool error;          // an error, or else a warning
@@ -55,21 +57,35 @@ class ThingChecker {
     void finish();
 
   private:
+    // A `Start<Name>;` line of the current thing. The open ones are linked in the order they
+    // were opened.
     struct Group {
         std::size_t nameStart;  // in groupNames_
         std::size_t nameSize;
         std::uint64_t line;
+        std::size_t previous;  // NoGroup at the ends
+        std::size_t next;
+        bool open;
+    };
+    static constexpr std::size_t NoGroup = static_cast<std::size_t>(-1);
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>()(name);
+        }
     };
 
-    void rawLine(std::string_view raw);
-    void line(std::string_view text, unsigned flags);
-    void endOfData(bool bytesFollow);
+    void line(const ScannedLine& scanned);
+    void noteEndOfData();
     void beforeFirstMarker(std::string_view text);
     void sectionMarker(std::string_view head);
     void thingMarker(std::string_view head);
     void thingLine(std::string_view text);
     void groupStart(std::string_view name);
     void groupEnd(std::string_view name);
+    std::size_t takeLastOpenGroup(std::string_view name);
+    void closeGroup(std::size_t index);
     void reportOpenGroups(bool atEndThing);
     void closeThing();
     void uidLine(std::string_view uid);
@@ -83,12 +99,10 @@ class ThingChecker {
     UidRegistry& uids_;
     FindingSink& sink_;
 
-    std::string pendingLine_;  // a line whose LF has not arrived yet
-    std::string withoutCr_;
-    std::uint64_t lineNumber_ = 0;        // of the line being read
-    std::uint64_t lastDataLine_ = 0;      // the last non-empty line
-    bool ended_ = false;                  // a Ctrl-Z ended the data
-    bool awaitingBytesAfterEnd_ = false;  // ... and nothing after it has been seen yet
+    LineScanner scanner_;
+    std::uint64_t lineNumber_ = 0;    // of the line being read
+    std::uint64_t lastDataLine_ = 0;  // the last non-empty line
+    bool endReported_ = false;        // the Ctrl-Z that ended the data
 
     bool seenMarker_ = false;
     bool seenFirstLine_ = false;
@@ -102,8 +116,18 @@ class ThingChecker {
     bool thingEnded_ = false;  // its last line so far is `EndThing;`
     bool thingHasUid_ = false;
     std::string thingCaption_;
+
+    // The groups of the current thing: a closed one stays in groups_ until every group after it
+    // is closed too. With few open, the last of a name is found by walking back; with many,
+    // openByName_ holds the open ones of each name, the latest last.
     std::vector<Group> groups_;
     std::string groupNames_;
+    std::size_t firstOpen_ = NoGroup;
+    std::size_t lastOpen_ = NoGroup;
+    std::size_t openCount_ = 0;
+    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>>
+        openByName_;
+    bool indexed_ = false;
 };
 
 // Runs the check over `paths` ("-" reads standard input): findings to `out` as

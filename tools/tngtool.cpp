@@ -10,6 +10,7 @@
 
 #include "document/FindNext.h"
 #include "document/ThingFile.h"
+#include "document/ThingReader.h"
 #include "document/Unit3.h"
 #include "rtl/Errors.h"
 #include "tools/Check.h"
@@ -143,14 +144,18 @@ int printCaptions(const std::string& in) {
     return 0;
 }
 
+// Entry by entry as the reader completes them: memory stays that of one entry.
 int find(const std::string& in, const std::string& text) {
-    Document& document = load(in);
-    const std::vector<std::string>& captions = document.captions.items();
     TextMatcher matcher(text);
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        if (!matcher.matches(document.entries[i])) continue;
-        writeLine(std::to_string(i) + "\t" + captions[i]);
-    }
+    std::size_t index = 0;
+    ThingReader reader([&](std::string_view entry, const std::string& caption) {
+        if (matcher.matches(entry)) writeLine(std::to_string(index) + "\t" + caption);
+        ++index;
+    });
+    onFile(InputName(in), [&] {
+        ReadInputInChunks(in, [&](std::string_view chunk) { return reader.feed(chunk); });
+        reader.finish();
+    });
     return 0;
 }
 

@@ -90,6 +90,29 @@ TEST_F(EditDocument, SectionsAreListedByNameFromEntryTexts) {
     EXPECT_TRUE(sectionEntryIndex.empty());
 }
 
+// Every caller takes names and captions from these two, so they are the window's.
+TEST(EntryNames, SectionNamesAndCaptionsFollowTheirRules) {
+    const struct {
+        std::string text, name;
+    } names[] = {{"XXXSectionStart North;", "North"},
+                 {"XXXSectionStart  North;", " North"},
+                 {"XXXSectionStart A;B;", "AB;"},
+                 {"pre XXXSectionStart x y;", "pre x y"},
+                 {"XXXSectionStart", ""}};
+    for (const auto& c : names) EXPECT_EQ(SectionName(c.text), c.name) << c.text;
+
+    const struct {
+        std::string line, caption;
+    } captions[] = {{"XXXSectionStart North;", "XXXSectionStart"},
+                    {"abcXXXSectionEnd;", "XXXSectionEnd"},
+                    {"XXXSectionMiddle;", "XXXSection"},
+                    {"NewThing A;B;", "NewThing AB;"},
+                    {"NewThing Object", "NewThing Object"},
+                    {std::string("NewThing A;\0XXXSectionStart", 27),
+                     std::string("NewThing A\0XXXSectionStart", 26)}};
+    for (const auto& c : captions) EXPECT_EQ(EntryCaption(c.line), c.caption) << c.line;
+}
+
 TEST_F(EditDocument, InsertingPutsTheNewThingDirectlyAfterTheSectionStart) {
     ListSections(entries, captions, sectionEntryIndex);
     EXPECT_EQ(InsertNewThing(entries, captions, state, sectionEntryIndex, 1, "Village"), 5);

@@ -34,6 +34,20 @@ Reading readInPieces(const std::string& bytes, const std::vector<std::size_t>& s
     return {reader.entries, reader.captions};
 }
 
+// The same, each entry handed over as it is complete.
+Reading readEntryByEntry(const std::string& bytes, std::size_t size) {
+    Reading reading;
+    ThingReader reader([&](std::string_view text, const std::string& caption) {
+        reading.entries.emplace_back(text);
+        reading.captions.push_back(caption);
+    });
+    for (std::size_t at = 0; at < bytes.size(); at += size) {
+        if (!reader.feed(std::string(bytes.substr(at, size)))) break;
+    }
+    reader.finish();
+    return reading;
+}
+
 Reading readWhole(const std::string& bytes, bool gatherTexts = true) {
     return readInPieces(bytes, {bytes.size() + 1}, gatherTexts);
 }
@@ -69,6 +83,7 @@ TEST(ThingReader, AnySplitIntoPiecesReadsAsOnePiece) {
             EXPECT_EQ(readInPieces(inputs[i], sizes), whole)
                 << "input " << i << ", pieces of " << sizes.front();
             EXPECT_EQ(readInPieces(inputs[i], sizes, false).captions, whole.captions) << i;
+            EXPECT_EQ(readEntryByEntry(inputs[i], sizes.front()), whole) << i;
         }
     }
 }

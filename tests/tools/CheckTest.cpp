@@ -9,6 +9,7 @@
 
 #include "bench/ThingFileGenerator.h"
 #include "document/ThingFile.h"
+#include "document/ThingReader.h"
 #include "tools/Check.h"
 
 using namespace std::string_literals;
@@ -182,6 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{4, Warning, "lone CR"}, {7, Error, "does not end with 'EndThing;'"}}}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
+// Many groups open at once, names repeated, closed out of order: each End closes the latest
+// open Start of its name, and the group opened next after it is the one crossed.
+TEST(Check, ManyOpenGroupsPairUpAsFewDo) {
+    std::string body = "NewThing Object;\r\n";                                    // line 4
+    for (int i = 0; i < 20; ++i) body += "StartG" + std::to_string(i) + ";\r\n";  // lines 5-24
+    body += "EndG0;\r\nStartG3;\r\nEndG3;\r\nEndG3;\r\nEndX;\r\n";                // lines 25-29
+    for (int i = 19; i > 4; --i) body += "EndG" + std::to_string(i) + ";\r\n";    // lines 30-44
+    body += "EndThing;\r\n";                                                      // line 45
+    std::string expected =
+        "25: error: 'EndG0;' closes 'StartG0;' of line 5 while 'StartG1;' of line 6 is still open\n"
+        "28: error: 'EndG3;' closes 'StartG3;' of line 8 while 'StartG4;' of line 9 is still open\n"
+        "29: error: 'EndX;' without 'StartX;'\n";
+    for (int line : {6, 7, 9})
+        expected += "45: error: 'StartG" + std::to_string(line - 5) + ";' of line " +
+                    std::to_string(line) + " is not closed before 'EndThing;'\n";
+    EXPECT_EQ(describe(check(inSection(body))), expected);
+    EXPECT_EQ(describe(check(inSection(body), 5)), expected);
+}
+
 TEST(Check, UidsAreSharedByTheFilesOfOneCheck) {
     std::string first = inSection(Thing);
     std::string second = inSection("NewThing Marker;\r\nUID 2;\r\nEndThing;\r\n" + Thing);
@@ -260,6 +280,19 @@ TEST(Check, LineNumbersAgreeWithTheReader) {
         for (const std::string& caption : captions.items())
             things += caption.find("NewThing") != std::string::npos;
         EXPECT_EQ(warned.size(), things) << shown;
+        // The line a finding names is the line the editor opens at: the thing's first.
+        for (const std::uint64_t line : warned) {
+            ThingReader reader;
+            reader.locateLine(line);
+            reader.feed(bytes);
+            reader.finish();
+            const std::optional<LineInEntry> at = reader.located();
+            ASSERT_TRUE(at.has_value()) << shown << " at " << line;
+            EXPECT_EQ(at->offset, 0u) << shown << " at " << line;
+            EXPECT_NE(reader.captions[static_cast<std::size_t>(at->entry)].find("NewThing Q"),
+                      std::string::npos)
+                << shown << " at " << line;
+        }
 
         for (std::size_t chunk : {1, 3, 7})
             EXPECT_EQ(describe(check(bytes, chunk)), describe(whole)) << shown << " in " << chunk;
