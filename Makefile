@@ -22,17 +22,17 @@ $(BUILD_DIR)/CMakeCache.txt:
 configure: deps $(BUILD_DIR)/CMakeCache.txt
 
 build: configure
-	MAKEFLAGS= cmake --build $(BUILD_DIR) -j $(jobs)
+	@n=$(jobs); set -x; MAKEFLAGS= cmake --build $(BUILD_DIR) -j $$n
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(jobs)
+	@n=$(jobs); set -x; cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$n
 
 run: build
 	@bash scripts/run-editor.sh $(BUILD_DIR)/bin/quillmere
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	MAKEFLAGS= cmake --build $(BENCH_DIR) -j $(jobs)
+	@n=$(jobs); set -x; MAKEFLAGS= cmake --build $(BENCH_DIR) -j $$n
 	bash bench/measure.sh $(BENCH_DIR)
 
 # Under DESTDIR (staging for a package) the caches are the package's business.

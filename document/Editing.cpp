@@ -16,6 +16,15 @@ bool isSectionStart(const EntryList& entries, const CaptionList& captions, int j
            lineHasWord(entries[static_cast<std::size_t>(j)], SectionStartWord);
 }
 
+// An entry the pane shows gets room to grow, so that the first keys typed into it move it
+// nowhere.
+std::size_t roomFor(std::size_t size) { return size + std::max<std::size_t>(size / 8, 256); }
+
+// Editing back does not clear Modified; a length apart from the snapshot's sets it at once.
+void noteEdit(const std::string& entry, EditState& state) {
+    if (state.Modified == 0 && entry != state.EntrySnapshot) state.Modified = 1;
+}
+
 }  // namespace
 
 std::string SectionName(std::string_view text) {
@@ -37,16 +46,35 @@ EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, Edi
                       int k) {
     bool readOnly = IsSectionMarker(captions, k);
     checkEntryIndex(entries, k);
-    state.EntrySnapshot = entries[static_cast<std::size_t>(k)];
-    return EntryView{state.EntrySnapshot, readOnly};
+    const std::string& entry = entries[static_cast<std::size_t>(k)];
+    state.EntrySnapshot = entry;
+    EntryView view{{}, readOnly};
+    view.text.reserve(roomFor(entry.size()));
+    view.text.assign(entry);
+    return view;
 }
 
 void StoreEditedText(EntryList& entries, EditState& state, int k, const std::string& text) {
     if (k < 0) return;
     checkEntryIndex(entries, k);
     std::string& entry = entries[static_cast<std::size_t>(k)];
-    entry = text;
-    if (entry != state.EntrySnapshot) state.Modified = 1;
+    if (entry.capacity() <= text.size()) {
+        std::string roomy;
+        roomy.reserve(roomFor(text.size()));
+        entry = std::move(roomy.assign(text));
+    } else {
+        entry = text;
+    }
+    noteEdit(entry, state);
+}
+
+void StoreEditedSplice(EntryList& entries, EditState& state, int k, std::size_t from,
+                       std::size_t removed, std::string_view inserted) {
+    if (k < 0) return;
+    checkEntryIndex(entries, k);
+    std::string& entry = entries[static_cast<std::size_t>(k)];
+    entry.replace(from, removed, inserted);
+    noteEdit(entry, state);
 }
 
 void MarkSaved(const EntryList& entries, EditState& state, int k) {

@@ -1,6 +1,7 @@
 // The editing operations between reading and saving. Each keeps entries and captions parallel.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, Edi
 // The pane's text changed while caption k is selected: stores it into entry k and sets
 // Modified when it differs from the snapshot. k == -1 (nothing selected) stores nothing.
 void StoreEditedText(EntryList& entries, EditState& state, int k, const std::string& text);
+// The same for a change given as a splice of what entry k holds: bytes [from, from + removed)
+// gave way to `inserted`. Costs the size of the change, as does Modified once it is 1 or the
+// length differs from the snapshot's. Throws std::out_of_range when `from` is past the entry.
+void StoreEditedSplice(EntryList& entries, EditState& state, int k, std::size_t from,
+                       std::size_t removed, std::string_view inserted);
 
 // A save has written the entries: Modified becomes 0 and the snapshot becomes the text of the
 // selected entry k as saved, so that undoing an edit made before the save counts as a change.

@@ -1,13 +1,38 @@
 #include "document/LineScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
+
+// Eight bytes at a time: a word holds byte c exactly when (word ^ c...c) has a zero byte.
+constexpr std::uint64_t EveryByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
+
+constexpr bool holdsZeroByte(std::uint64_t word) {
+    return ((word - EveryByte(0x01)) & ~word & EveryByte(0x80)) != 0;
+}
+
+std::uint64_t loadWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// The number of bits set, without relying on a popcount instruction.
+unsigned bitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((bits * 0x0101010101010101ull) >> 56);
+}
 
 constexpr char EndOfData = '\x1A';
 constexpr std::size_t Block = 64;
@@ -17,42 +42,108 @@ constexpr std::size_t ScratchKeepLimit = 1 << 20;
 }  // namespace
 
 // Lines are found from the LF bits of a block and their flags from its other bits, so a line
-// costs a few bit operations, whatever its bytes.
+// costs a few bit operations, whatever its bytes. The masks are one comparison per byte and
+// mask, sixteen or (where the processor has AVX2) thirty-two bytes at a time.
+namespace {
+
+using Masks = std::array<std::uint64_t, 7>;  // LF, CR, NUL, 'X', 'N', 'e', Ctrl-Z
+constexpr char MaskedBytes[] = {'\n', '\r', '\0', 'X', 'N', 'e', EndOfData};
+
 #if defined(__SSE2__)
-LineScanner::BlockMasks LineScanner::blockMasks(const char* bytes) {
-    std::uint64_t lf = 0, cr = 0, nul = 0, x = 0, n = 0;
-    auto bits = [](__m128i v, char c, int shift) {
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(mask)) << shift;
-    };
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-        lf |= bits(v, '\n', 16 * k);
-        cr |= bits(v, '\r', 16 * k);
-        nul |= bits(v, '\0', 16 * k);
-        x |= bits(v, 'X', 16 * k);
-        n |= bits(v, 'N', 16 * k);
+void sse2Masks(const char* bytes, std::size_t blocks, Masks* out) {
+    for (std::size_t block = 0; block < blocks; ++block, bytes += 64) {
+        Masks& masks = out[block];
+        masks = {};
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+            for (std::size_t m = 0; m < masks.size(); ++m) {
+                const int bits =
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(MaskedBytes[m])));
+                masks[m] |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(bits))
+                            << (16 * k);
+            }
+        }
     }
-    return {lf, cr & ~(lf >> 1), nul, x, n};
 }
 #else
-LineScanner::BlockMasks LineScanner::blockMasks(const char* bytes) {
-    std::uint64_t lf = 0, cr = 0, nul = 0, x = 0, n = 0;
-    for (int k = 0; k < 64; ++k) {
-        const char c = bytes[k];
-        lf |= static_cast<std::uint64_t>(c == '\n') << k;
-        cr |= static_cast<std::uint64_t>(c == '\r') << k;
-        nul |= static_cast<std::uint64_t>(c == '\0') << k;
-        x |= static_cast<std::uint64_t>(c == 'X') << k;
-        n |= static_cast<std::uint64_t>(c == 'N') << k;
+void portableMasks(const char* bytes, std::size_t blocks, Masks* out) {
+    for (std::size_t block = 0; block < blocks; ++block, bytes += 64) {
+        Masks& masks = out[block];
+        masks = {};
+        for (int k = 0; k < 64; ++k) {
+            for (std::size_t m = 0; m < masks.size(); ++m)
+                masks[m] |= static_cast<std::uint64_t>(bytes[k] == MaskedBytes[m]) << k;
+        }
     }
-    return {lf, cr & ~(lf >> 1), nul, x, n};
 }
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLMERE_AVX2_MASKS 1
+__attribute__((target("avx2"))) void avx2Masks(const char* bytes, std::size_t blocks, Masks* out) {
+    for (std::size_t block = 0; block < blocks; ++block, bytes += 64) {
+        Masks& masks = out[block];
+        masks = {};
+        for (int k = 0; k < 2; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k));
+            for (std::size_t m = 0; m < masks.size(); ++m) {
+                const int bits =
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(MaskedBytes[m])));
+                masks[m] |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(bits))
+                            << (32 * k);
+            }
+        }
+    }
+}
+#endif
+
+void (*const masksOfBlocks)(const char*, std::size_t, Masks*) =
+#if defined(QUILLMERE_AVX2_MASKS)
+    __builtin_cpu_supports("avx2") ? avx2Masks : sse2Masks;
+#elif defined(__SSE2__)
+    sse2Masks;
+#else
+    portableMasks;
+#endif
+
+}  // namespace
+
+// The masks of the blocks from `offset` on, as many as fit ahead_; a short last block is
+// padded with blanks. A block's last byte pairs with the next block's first: a CR is lone
+// unless an LF follows, an 'X' or 'N' may begin a pair. (A line that reaches the piece's end is
+// read again as the pending line.)
+void LineScanner::maskAhead(std::size_t offset) {
+    std::array<Masks, AheadBlocks> raw;
+    std::size_t blocks = std::min(AheadBlocks, (piece_.size() - offset) / Block);
+    if (blocks > 0) {
+        masksOfBlocks(piece_.data() + offset, blocks, raw.data());
+    } else {
+        char padded[Block];
+        std::fill(std::begin(padded), std::end(padded), ' ');
+        std::copy(piece_.begin() + static_cast<std::ptrdiff_t>(offset), piece_.end(), padded);
+        masksOfBlocks(padded, 1, raw.data());
+        blocks = 1;
+    }
+    constexpr std::uint64_t Last = std::uint64_t{1} << 63;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const auto [lf, cr, nul, x, n, e, sub] = raw[i];
+        BlockMasks& masks = ahead_[i];
+        masks = {lf, cr, cr & ~(lf >> 1), nul, x & (x >> 1), n & (e >> 1), sub};
+        const std::size_t nextByte = offset + (i + 1) * Block;
+        if (nextByte < piece_.size()) {
+            const char next = piece_[nextByte];
+            masks.loneCr &= next == '\n' ? ~Last : ~std::uint64_t{0};
+            masks.xx |= (next == 'X' && (x & Last)) ? Last : 0;
+            masks.ne |= (next == 'e' && (n & Last)) ? Last : 0;
+        }
+    }
+    aheadOffset_ = offset;
+    aheadBlocks_ = blocks;
+}
+
 unsigned LineScanner::flagsOf(const BlockMasks& masks, std::uint64_t range) {
     return ((masks.loneCr & range) != 0) * DroppedCr | ((masks.nul & range) != 0) * HasNul |
-           ((masks.x & range) != 0) * HasX | ((masks.n & range) != 0) * HasN;
+           ((masks.xx & range) != 0) * HasXX | ((masks.ne & range) != 0) * HasNe;
 }
 
 namespace {
@@ -112,6 +203,7 @@ void LineScanner::begin(std::string_view bytes) {
     pieceStarted_ = false;
     pieceDone_ = false;
     blockLoaded_ = false;
+    aheadBlocks_ = 0;
     lineFlags_ = 0;
 }
 
@@ -119,17 +211,8 @@ void LineScanner::begin(std::string_view bytes) {
 // current line's start are used up.
 void LineScanner::loadBlock(std::size_t offset) {
     block_ = offset;
-    if (offset + Block <= piece_.size()) {
-        masks_ = blockMasks(piece_.data() + offset);
-    } else {
-        char padded[Block];
-        std::fill(std::begin(padded), std::end(padded), ' ');
-        std::copy(piece_.begin() + static_cast<std::ptrdiff_t>(offset), piece_.end(), padded);
-        masks_ = blockMasks(padded);
-    }
-    // A CR in the block's last byte is lone unless the next block opens with LF.
-    if (offset + Block < piece_.size() && piece_[offset + Block] == '\n')
-        masks_.loneCr &= ~(std::uint64_t{1} << 63);
+    if (offset < aheadOffset_ || offset >= aheadOffset_ + aheadBlocks_ * Block) maskAhead(offset);
+    masks_ = ahead_[(offset - aheadOffset_) / Block];
     remaining_ = masks_.lf & (~std::uint64_t{0} << (position_ > offset ? position_ - offset : 0));
 }
 
@@ -153,17 +236,20 @@ std::size_t LineScanner::next() {
         loadBlock(position_ / Block * Block);
     }
     const std::size_t size = piece_.size();
-    while (count_ < BatchSize) {
+    while (count_ + 3 <= BatchSize) {  // room for a stretch, a line and the stretch after it
         const std::size_t skip = position_ > block_ ? position_ - block_ : 0;
         if (remaining_ == 0) {
             // The line at position_ goes on past this block.
             if (skip < Block) lineFlags_ |= flagsOf(masks_, ~std::uint64_t{0} << skip);
-            if (block_ + Block >= size) {
-                if (position_ < size) appendPending(piece_.substr(position_), false);
-                pieceDone_ = true;
-                return count_;
-            }
-            loadBlock(block_ + Block);
+            do {
+                if (block_ + Block >= size) {
+                    flushStretch();
+                    if (position_ < size) appendPending(piece_.substr(position_), false);
+                    pieceDone_ = true;
+                    return count_;
+                }
+                loadBlock(block_ + Block);
+            } while (joinPlainLines_ && lineFlags_ == 0 && joinPlainBlock());
             continue;
         }
         const auto bit = static_cast<unsigned>(std::countr_zero(remaining_));
@@ -172,10 +258,84 @@ std::size_t LineScanner::next() {
                                                                 ((std::uint64_t{1} << bit) - 1));
         lineFlags_ = 0;
         const std::size_t start = position_;
-        position_ = block_ + bit + 1;
-        if (!completeLine(start, block_ + bit, flags)) break;
+        const std::size_t end = block_ + bit;
+        position_ = end + 1;
+        if (joinPlainLines_ && flags == 0 && end >= start + 2 && piece_[end - 1] == '\r' &&
+            piece_[start] != EndOfData) {
+            ++number_;
+            if (stretchLines_ == 0) {
+                stretchStart_ = start;
+                stretchNumber_ = number_;
+            }
+            stretchEnd_ = end - 1;
+            ++stretchLines_;
+        } else {
+            flushStretch();
+            if (!completeLine(start, end, flags)) return count_;
+        }
+        if (joinPlainLines_ && remaining_ != 0) joinRestOfBlock(bit);
     }
+    flushStretch();
     return count_;
+}
+
+// When every line after the LF at `bit` that ends in this block is plain, as most blocks of a
+// file are, they join the stretch at once. Those lines start after an LF of the block, so a
+// line is plain when the byte before its LF is a CR, the byte before that no LF (not empty),
+// and the block holds none of the flagged bytes after `bit`.
+void LineScanner::joinRestOfBlock(unsigned bit) {
+    const std::uint64_t after = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+    const std::uint64_t ends = remaining_;
+    if (((masks_.xx | masks_.ne | masks_.nul | masks_.sub | masks_.loneCr) & after) != 0 ||
+        ((ends >> 1) & ~masks_.cr) != 0 || ((ends >> 2) & masks_.lf) != 0)
+        return;
+    const auto last = static_cast<unsigned>(63 - std::countl_zero(ends));
+    const std::uint64_t lines = bitCount(ends);
+    if (stretchLines_ == 0) {
+        stretchStart_ = position_;
+        stretchNumber_ = number_ + 1;
+    }
+    stretchLines_ += lines;
+    number_ += lines;
+    stretchEnd_ = block_ + last - 1;
+    position_ = block_ + last + 1;
+    remaining_ = 0;
+}
+
+// The block just taken when the line that runs into it is plain so far: when that line and
+// every line that ends in the block are plain, they all join the stretch at once, and true is
+// returned. Bytes before the block are looked at directly: whether an LF at the block's first
+// byte or two follows a CR, or ends an empty line.
+bool LineScanner::joinPlainBlock() {
+    const std::uint64_t ends = masks_.lf;
+    const char* before = piece_.data() + block_;
+    const std::uint64_t crBefore = (masks_.cr << 1) | (before[-1] == '\r');
+    const std::uint64_t lfTwoBefore =
+        (masks_.lf << 2) | std::uint64_t{before[-1] == '\n'} << 1 | (before[-2] == '\n');
+    if ((masks_.xx | masks_.ne | masks_.nul | masks_.sub | masks_.loneCr) != 0 ||
+        (ends & ~crBefore) != 0 || (ends & lfTwoBefore) != 0 || piece_[position_] == EndOfData)
+        return false;
+    if (ends == 0) return true;  // the line goes on, still plain
+    const auto last = static_cast<unsigned>(63 - std::countl_zero(ends));
+    const std::uint64_t lines = bitCount(ends);
+    if (stretchLines_ == 0) {
+        stretchStart_ = position_;
+        stretchNumber_ = number_ + 1;
+    }
+    stretchLines_ += lines;
+    number_ += lines;
+    stretchEnd_ = block_ + last - 1;
+    position_ = block_ + last + 1;
+    remaining_ = 0;
+    return true;
+}
+
+void LineScanner::flushStretch() {
+    if (stretchLines_ == 0) return;
+    batch_[count_++] =
+        ScannedLine{stretchNumber_, piece_.substr(stretchStart_, stretchEnd_ - stretchStart_),
+                    stretchLines_ > 1 ? unsigned{JoinedLines} : 0u, nullptr};
+    stretchLines_ = 0;
 }
 
 // The first LF of the piece completes the pending line.
@@ -224,7 +384,8 @@ bool LineScanner::completeLine(std::size_t start, std::size_t end, unsigned flag
     if ((flags & DroppedCr) == 0) return deliver(text, flags, nullptr);
     withoutCr_.clear();
     AppendWithoutCr(withoutCr_, text);
-    return deliver(withoutCr_, flags, &withoutCr_);
+    // Dropping the CRs may bring letters together: the pairs are looked for again.
+    return deliver(withoutCr_, DroppedCr | LineFlags(withoutCr_), &withoutCr_);
 }
 
 // Adds a line of the piece to the batch; false when the batch must end here.

@@ -22,6 +22,12 @@ struct ScannedLine {
 
 class LineScanner {
   public:
+    // A scanner that joins plain lines hands a run of them over as one: lines that end with CR
+    // LF, are not empty and have no flag, which a consumer would only join by CR LF again. The
+    // run's text is then the lines' bytes as they stand in the piece, its number the first's,
+    // and its flags JoinedLines when it holds more than one.
+    explicit LineScanner(bool joinPlainLines = false) : joinPlainLines_(joinPlainLines) {}
+
     // Calls onLine(const ScannedLine&) for each line that `bytes` completes, in order. Returns
     // false once a Ctrl-Z has ended the data: nothing after it is looked at.
     template <class OnLine>
@@ -48,10 +54,10 @@ class LineScanner {
   private:
     static constexpr std::size_t BatchSize = 128;
 
-    // One bit per byte of a block of 64: where it holds LF, a CR not followed by LF within the
-    // block, NUL, 'X' and 'N'.
+    // One bit per byte of a block of 64: where it holds LF, CR, a CR not followed by LF, NUL,
+    // the first letter of "XX" and of "Ne", and Ctrl-Z.
     struct BlockMasks {
-        std::uint64_t lf, loneCr, nul, x, n;
+        std::uint64_t lf, cr, loneCr, nul, xx, ne, sub;
     };
 
     void begin(std::string_view bytes);
@@ -61,13 +67,22 @@ class LineScanner {
     void appendPending(std::string_view raw, bool cutByLf);
     bool completeLine(std::size_t start, std::size_t end, unsigned flags);
     bool deliver(std::string_view text, unsigned flags, std::string* buffer);
+    void flushStretch();
+    void joinRestOfBlock(unsigned bit);
+    bool joinPlainBlock();
     void loadBlock(std::size_t offset);
-    static BlockMasks blockMasks(const char* bytes);
+    void maskAhead(std::size_t offset);
     static unsigned flagsOf(const BlockMasks& masks, std::uint64_t range);
 
     std::array<ScannedLine, BatchSize> batch_;
     std::size_t count_ = 0;
     bool bufferInBatch_ = false;  // a line of the batch lies in one of the buffers below
+
+    bool joinPlainLines_;
+    std::size_t stretchStart_ = 0;  // the plain lines not yet handed over
+    std::size_t stretchEnd_ = 0;
+    std::uint64_t stretchNumber_ = 0;
+    std::uint64_t stretchLines_ = 0;
 
     std::string_view piece_;
     std::size_t position_ = 0;  // where the next line of the piece starts
@@ -76,6 +91,10 @@ class LineScanner {
     bool blockLoaded_ = false;
     std::size_t block_ = 0;  // the offset of the block masks_ describes
     BlockMasks masks_{};
+    static constexpr std::size_t AheadBlocks = 32;  // masked at once, a call for many blocks
+    std::array<BlockMasks, AheadBlocks> ahead_;
+    std::size_t aheadOffset_ = 0;
+    std::size_t aheadBlocks_ = 0;
     std::uint64_t remaining_ = 0;  // its LF bits not yet used
     unsigned lineFlags_ = 0;       // of the line at position_, in the blocks before block_
 

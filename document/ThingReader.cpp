@@ -50,37 +50,50 @@ void ThingReader::finish() {
 }
 
 void ThingReader::line(const ScannedLine& scanned) {
-    if (scanned.number == target_ && gatherTexts_ && !handler_) {
+    if (target_ == 0 || !gatherTexts_ || handler_) {
+        gather(scanned);
+    } else if (scanned.number <= target_) {
         locate(scanned);
     } else {
         gather(scanned);
     }
 }
 
-// A line that opens an entry starts it; any other starts after the line break that joins it to
-// the text before it.
+// The last line handed over at or before the line sought holds it: its first line starts the
+// entry if it opens one, and otherwise starts after the line break that joins it to the text
+// before it. A run of joined lines holds the line further on.
 void ThingReader::locate(const ScannedLine& scanned) {
     const std::size_t before = inEntry_ ? entryText_.size() + run_.size() : 0;
     const std::size_t entriesBefore = captions.size();
     gather(scanned);
+    candidate_.reset();
     if (!inEntry_) return;
-    located_ = LineInEntry{static_cast<int>(captions.size()) - 1,
-                           captions.size() > entriesBefore ? 0 : before + 2};
+    candidate_ =
+        Candidate{static_cast<int>(captions.size()) - 1,
+                  captions.size() > entriesBefore ? 0 : before + 2, target_ - scanned.number};
 }
 
 std::optional<LineInEntry> ThingReader::located() const {
-    if (!located_ || static_cast<std::size_t>(located_->entry) >= entries.size()) return {};
-    const std::string& entry = entries[static_cast<std::size_t>(located_->entry)];
-    return LineInEntry{located_->entry, std::min(located_->offset, entry.size())};
+    if (!candidate_ || static_cast<std::size_t>(candidate_->entry) >= entries.size()) return {};
+    const std::string_view entry = entries[static_cast<std::size_t>(candidate_->entry)];
+    std::size_t offset = std::min(candidate_->offset, entry.size());
+    // Lines inside an entry's text are joined by CR LF and hold no LF of their own. A run the
+    // data ended in may hold fewer lines than asked for: the line is then past the end.
+    for (std::uint64_t line = 0; line < candidate_->linesOn; ++line) {
+        const std::size_t lf = entry.find('\n', offset);
+        if (lf == std::string_view::npos) return {};
+        offset = lf + 1;
+    }
+    return LineInEntry{candidate_->entry, offset};
 }
 
 void ThingReader::gather(const ScannedLine& scanned) {
     const std::string_view text = scanned.text;
     if (text.empty()) return;
     const std::string_view head = (scanned.flags & HasNul) ? textBeforeNul(text) : text;
-    if ((scanned.flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+    if ((scanned.flags & HasXX) && head.find(SectionWord) != std::string_view::npos) {
         openEntry(scanned, SectionCaption(head));
-    } else if ((scanned.flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+    } else if ((scanned.flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
         // Without entry texts to gather, a line in the scanner's buffer (a long one, most
         // likely) becomes its own caption rather than being copied into one.
         if (gatherTexts_ || scanned.buffer == nullptr) {

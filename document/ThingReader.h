@@ -21,12 +21,12 @@ struct LineInEntry {
 class ThingReader {
   public:
     // A reader that only lists the captions skips gathering the entry texts.
-    explicit ThingReader(bool gatherTexts = true) : gatherTexts_(gatherTexts) {}
+    explicit ThingReader(bool gatherTexts = true) : scanner_(true), gatherTexts_(gatherTexts) {}
 
     // Each entry and its caption, handed over as soon as the entry is complete (the text only
     // for the call), instead of being kept in the lists: memory stays that of one entry.
     using EntryHandler = std::function<void(std::string_view text, const std::string& caption)>;
-    explicit ThingReader(EntryHandler handler) : handler_(std::move(handler)) {}
+    explicit ThingReader(EntryHandler handler) : scanner_(true), handler_(std::move(handler)) {}
 
     // The size of all the data, when known beforehand: after the first piece the lists get room
     // for as many entries as the data is likely to hold, instead of growing step by step.
@@ -69,5 +69,12 @@ class ThingReader {
     bool gatherTexts_ = true;
     bool inEntry_ = false;
     std::uint64_t target_ = 0;
-    std::optional<LineInEntry> located_;
+    // Where the last line handed over at or before target_ went: its entry, where its text
+    // starts, and how many lines on in its run target_ is.
+    struct Candidate {
+        int entry;
+        std::size_t offset;
+        std::uint64_t linesOn;
+    };
+    std::optional<Candidate> candidate_;
 };

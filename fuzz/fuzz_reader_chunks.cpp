@@ -2,20 +2,18 @@
 // the 64 KiB chunks a file is read in, and demands exactly what reading them in one piece gives,
 // with and without gathering the entry texts.
 //
-// The input's first byte says how often the rest is repeated (so that a short input can make a
-// file of several chunks, such as a long run of CRs), the next eight seed the piece sizes.
+// The input is read as PiecedInputOf (Pieces.h) tells.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/ThingReader.h"
+#include "fuzz/Pieces.h"
 
 namespace {
-
-constexpr std::size_t MaxBytes = 5 * 65536;  // several chunks, small enough to fuzz quickly
 
 struct Reading {
     std::vector<std::string> entries;
@@ -23,36 +21,10 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
-// splitmix64: a small generator whose draws depend only on the seed.
-class PieceSizes {
-  public:
-    explicit PieceSizes(std::uint64_t seed) : state_(seed) {}
-    std::size_t next() {
-        std::uint64_t draw = nextDraw();
-        static constexpr std::size_t Limits[] = {8, 512, 65536 + 8, 4 * 65536};
-        return 1 + static_cast<std::size_t>((draw >> 8) % Limits[draw & 3]);
-    }
-
-  private:
-    std::uint64_t nextDraw() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t state_;
-};
-
 Reading readInPieces(std::string_view bytes, std::uint64_t seed, bool gatherTexts) {
     ThingReader reader(gatherTexts);
     if (seed & 2) reader.expectBytes(bytes.size());  // room made for the lists changes nothing
-    PieceSizes sizes(seed);
-    while (!bytes.empty()) {
-        std::size_t size = std::min(sizes.next(), bytes.size());
-        std::string piece(bytes.substr(0, size));  // the reader may not keep views of old pieces
-        bytes.remove_prefix(size);
-        if (!reader.feed(piece)) break;
-    }
+    FeedInPieces(bytes, seed, [&](std::string_view piece) { return reader.feed(piece); });
     reader.finish();
     return {std::move(reader.entries), std::move(reader.captions)};
 }
@@ -67,14 +39,10 @@ Reading readWhole(std::string_view bytes, bool gatherTexts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 9) return 0;
-    const std::size_t repeats = 1 + (data[0] < 192 ? 0 : (data[0] - 191) * 256);
-    std::uint64_t seed;
-    std::memcpy(&seed, data + 1, 8);
-    const std::string_view body(reinterpret_cast<const char*>(data) + 9, size - 9);
-    std::string bytes;
-    for (std::size_t i = 0; i < repeats && bytes.size() + body.size() <= MaxBytes; ++i)
-        bytes += body;
+    std::optional<PiecedInput> input = PiecedInputOf(data, size);
+    if (!input) return 0;
+    const std::string& bytes = input->bytes;
+    const std::uint64_t seed = input->seed;
 
     const Reading whole = readWhole(bytes, true);
     if (whole.entries.size() != whole.captions.size()) std::abort();

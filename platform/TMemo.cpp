@@ -24,7 +24,7 @@ TMemo::TMemo(TControl* parent) : TControl(parent, new TextPane()) {
 }
 
 void TMemo::SetText(std::string text) {
-    if (text == pane_->Bytes()) return;
+    if (pane_->Text().Equals(text)) return;
     pane_->SetBytes(std::move(text));
     if (OnChange) OnChange(this);
 }

@@ -18,6 +18,7 @@ class TMemo : public TControl {
     explicit TMemo(TControl* parent);
 
     const std::string& Text() const { return pane_->Bytes(); }
+    std::size_t Length() const { return pane_->Text().Size(); }
     void SetText(std::string text);
     void Clear() { pane_->Clear(); }
     bool ReadOnly() const { return pane_->IsReadOnly(); }
@@ -25,6 +26,9 @@ class TMemo : public TControl {
 
     // Selects bytes [from, to) and scrolls them to the middle of the pane.
     void ShowSelection(std::size_t from, std::size_t to) { pane_->ShowSelection(from, to); }
+
+    // The last change of the text, as a splice of the text before it.
+    const TextPane::Change& LastChange() const { return pane_->LastChange(); }
 
     TextPane* Editor() const { return pane_; }
 

@@ -44,78 +44,162 @@ void TextLayout::SetFont(const QFont& font) {
         shown_[byte] = shown[0].unicode();
         advance_[byte] = std::llround(metrics.horizontalAdvance(shown) * 64);
         const QChar character(shown_[byte]);
-        kind_[byte] = character.isSpace()                             ? Space
-                      : (character.isLetterOrNumber() || byte == '_') ? Word
-                                                                      : Other;
+        overhang_[byte] = character.isSpace()
+                              ? 0
+                              : std::llround(std::max(0.0, -metrics.rightBearing(character)) * 64);
+        kind_[byte] = character.isSpace()                    ? Space
+                      : IsWordSeparator(character.unicode()) ? Other
+                                                             : Word;
     }
     kind_['\t'] = Space;
+    ForgetAll();
 }
 
-std::int64_t TextLayout::Extent(std::size_t from, std::size_t to, std::int64_t x) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
-    const unsigned char* at = bytes + from;
-    const unsigned char* end = bytes + to;
+namespace {
+
+// Where bytes `piece`, none a line break, end when they start at `x`.
+std::int64_t extentOf(std::string_view piece, std::int64_t x, const TextLayout& layout,
+                      const std::array<std::int64_t, 256>& advance) {
+    const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
+    const unsigned char* end = at + piece.size();
     while (at < end) {
         const unsigned char* tab = findTab(at, end);
-        x += sumAdvances(at, tab, advance_);
-        for (at = tab; at < end && *at == '\t'; ++at) x += Advance('\t', x);
+        x += sumAdvances(at, tab, advance);
+        for (at = tab; at < end && *at == '\t'; ++at) x += layout.Advance('\t', x);
     }
     return x;
 }
 
-std::size_t TextLayout::Skip(std::size_t from, std::size_t to, std::int64_t& x,
-                             std::int64_t limit) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
+// How many bytes of `piece` have their right edge at most at `limit`, from `x`; moves `x` on.
+std::size_t skipIn(std::string_view piece, std::int64_t& x, std::int64_t limit,
+                   const TextLayout& layout, const std::array<std::int64_t, 256>& advance) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t to = piece.size();
     constexpr std::size_t Block = 256;
-    std::size_t at = from;
+    std::size_t at = 0;
     while (true) {
         // Whole blocks without a tab at once; a block with a tab, or the one that passes the
         // limit, byte by byte.
         while (to - at >= Block && findTab(bytes + at, bytes + at + Block) == bytes + at + Block) {
-            const std::int64_t width = sumAdvances(bytes + at, bytes + at + Block, advance_);
+            const std::int64_t width = sumAdvances(bytes + at, bytes + at + Block, advance);
             if (x + width > limit) break;
             x += width;
             at += Block;
         }
         for (const std::size_t stop = std::min(to, at + Block); at < stop; ++at) {
-            const std::int64_t advance = Advance(bytes[at], x);
-            if (x + advance > limit) return at;
-            x += advance;
+            const std::int64_t step = layout.Advance(bytes[at], x);
+            if (x + step > limit) return at;
+            x += step;
         }
         if (at == to) return at;
     }
 }
 
+// A walk this long leaves a checkpoint behind.
+constexpr std::size_t CheckpointDistance = 4096;
+
+}  // namespace
+
+std::int64_t TextLayout::Extent(std::size_t from, std::size_t to, std::int64_t x) const {
+    const LineText::Pieces pieces = text_.Range(from, to);
+    x = extentOf(pieces.first, x, *this, advance_);
+    return extentOf(pieces.second, x, *this, advance_);
+}
+
+std::size_t TextLayout::Skip(std::size_t from, std::size_t to, std::int64_t& x,
+                             std::int64_t limit) const {
+    const LineText::Pieces pieces = text_.Range(from, to);
+    const std::size_t first = skipIn(pieces.first, x, limit, *this, advance_);
+    if (first < pieces.first.size()) return from + first;
+    return from + first + skipIn(pieces.second, x, limit, *this, advance_);
+}
+
+TextLayout::Checkpoint TextLayout::NearestBefore(std::size_t lineStart,
+                                                 std::size_t position) const {
+    Checkpoint best{lineStart, 0};
+    for (const Checkpoint& checkpoint : checkpoints_) {
+        if (checkpoint.position >= lineStart && checkpoint.position <= position &&
+            checkpoint.position > best.position)
+            best = checkpoint;
+    }
+    return best;
+}
+
+TextLayout::Checkpoint TextLayout::NearestLeftOf(std::size_t lineStart, std::size_t lineEnd,
+                                                 std::int64_t x) const {
+    Checkpoint best{lineStart, 0};
+    for (const Checkpoint& checkpoint : checkpoints_) {
+        if (checkpoint.position >= lineStart && checkpoint.position <= lineEnd &&
+            checkpoint.x <= x && checkpoint.x > best.x)
+            best = checkpoint;
+    }
+    return best;
+}
+
+void TextLayout::Remember(Checkpoint checkpoint, std::size_t walked) const {
+    if (walked < CheckpointDistance) return;
+    checkpoints_[nextCheckpoint_] = checkpoint;
+    nextCheckpoint_ = (nextCheckpoint_ + 1) % checkpoints_.size();
+}
+
+void TextLayout::Forget(std::size_t after) {
+    for (Checkpoint& checkpoint : checkpoints_) {
+        if (checkpoint.position > after) checkpoint = Checkpoint{};
+    }
+}
+
+void TextLayout::ForgetAll() { checkpoints_.fill(Checkpoint{}); }
+
 std::int64_t TextLayout::X64Of(std::size_t position) const {
-    return Extent(text_.LineStart(text_.LineOf(position)), position, 0);
+    const Checkpoint from = NearestBefore(text_.LineStart(text_.LineOf(position)), position);
+    const std::int64_t x = Extent(from.position, position, from.x);
+    Remember({position, x}, position - from.position);
+    return x;
+}
+
+std::size_t TextLayout::SkipInLine(std::size_t line, std::int64_t& x, std::int64_t limit) const {
+    const std::size_t end = text_.LineEnd(line);
+    const Checkpoint from = NearestLeftOf(text_.LineStart(line), end, limit);
+    x = from.x;
+    const std::size_t at = Skip(from.position, end, x, limit);
+    Remember({at, x}, at - from.position);
+    return at;
 }
 
 std::size_t TextLayout::PositionAtX(std::size_t line, double x) const {
     const auto target = static_cast<std::int64_t>(std::floor(x * 64));
     const std::size_t end = text_.LineEnd(line);
     std::int64_t atX = 0;
-    const std::size_t at = Skip(text_.LineStart(line), end, atX, target);
+    const std::size_t at = SkipInLine(line, atX, target);
     if (at == end) return end;
     const std::int64_t advance = Advance(static_cast<unsigned char>(text_.At(at)), atX);
     return 2 * (target - atX) < advance ? at : at + 1;
 }
 
-std::uint32_t TextLayout::MeasureLine(std::size_t line) const {
-    const std::int64_t x = Extent(text_.LineStart(line), text_.LineEnd(line), 0);
-    return static_cast<std::uint32_t>(std::min<std::int64_t>((x + 63) / 64, WidestLine));
+// A line `x` wide in 64ths, in whole pixels; a glyph that reaches past its advance at the end
+// of the line widens it by as much.
+std::uint32_t TextLayout::Pixels(std::size_t line, std::int64_t x) const {
+    const std::size_t start = text_.LineStart(line);
+    const std::size_t end = text_.LineEnd(line);
+    if (end > start) x += overhang_[static_cast<unsigned char>(text_.At(end - 1))];
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(x / 64, WidestLine));
 }
 
 void TextLayout::MeasureAllLines() {
+    ForgetAll();
     widths_.resize(text_.LineCount());
     widths_.shrink_to_fit();
     widest_ = 0;
     for (std::size_t line = 0; line < text_.LineCount(); ++line) {
-        widths_[line] = MeasureLine(line);
+        widths_[line] = Pixels(line, Extent(text_.LineStart(line), text_.LineEnd(line), 0));
         widest_ = std::max(widest_, widths_[line]);
     }
 }
 
+// What lies before the edit keeps its place: the lines it touched are measured on from their
+// checkpoints there.
 void TextLayout::Replaced(const LineText::Change& change) {
+    Forget(change.from);
     const auto first = widths_.begin() + static_cast<std::ptrdiff_t>(change.first);
     const std::uint32_t removedWidest =
         *std::max_element(first, first + static_cast<std::ptrdiff_t>(change.removed));
@@ -126,7 +210,7 @@ void TextLayout::Replaced(const LineText::Change& change) {
     }
     std::uint32_t addedWidest = 0;
     for (std::size_t line = change.first; line < change.first + change.added; ++line) {
-        widths_[line] = MeasureLine(line);
+        widths_[line] = Pixels(line, X64Of(text_.LineEnd(line)));
         addedWidest = std::max(addedWidest, widths_[line]);
     }
     if (addedWidest >= widest_) {

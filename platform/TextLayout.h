@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,8 @@ class TextLayout {
     // Walks from `from` (at `x`) over the bytes before `to` whose right edge is at most `limit`;
     // returns where it stopped, with `x` moved there.
     std::size_t Skip(std::size_t from, std::size_t to, std::int64_t& x, std::int64_t limit) const;
+    // The same from the start of `line` to its end, setting `x`.
+    std::size_t SkipInLine(std::size_t line, std::int64_t& x, std::int64_t limit) const;
 
     // The x of `position` within its line, in 64ths and in pixels.
     std::int64_t X64Of(std::size_t position) const;
@@ -41,20 +44,36 @@ class TextLayout {
     // The position in `line` nearest to `x` pixels.
     std::size_t PositionAtX(std::size_t line, double x) const;
 
-    // Line widths in whole pixels, capped so that scroll ranges stay ints.
+    // Line widths in whole pixels (a part of a pixel left out, as text widgets count them),
+    // capped so that scroll ranges stay ints.
     void MeasureAllLines();
     // After the text's Replace: the lines it replaced are measured again.
     void Replaced(const LineText::Change& change);
     std::uint32_t Widest() const { return widest_; }
 
   private:
-    std::uint32_t MeasureLine(std::size_t line) const;
+    std::uint32_t Pixels(std::size_t line, std::int64_t x) const;
+    // A position and its x, kept after a long walk along a line, so that the next walk in that
+    // line starts there: typing at the end of a long line, or its caret blinking, measures
+    // only what is new. An edit drops those after its start.
+    struct Checkpoint {
+        std::size_t position = static_cast<std::size_t>(-1);
+        std::int64_t x = 0;
+    };
+    Checkpoint NearestBefore(std::size_t lineStart, std::size_t position) const;
+    Checkpoint NearestLeftOf(std::size_t lineStart, std::size_t lineEnd, std::int64_t x) const;
+    void Remember(Checkpoint checkpoint, std::size_t walked) const;
+    void Forget(std::size_t after);
+    void ForgetAll();
 
     const LineText& text_;
+    mutable std::array<Checkpoint, 8> checkpoints_{};
+    mutable std::size_t nextCheckpoint_ = 0;
     std::vector<std::uint32_t> widths_ = std::vector<std::uint32_t>(1, 0);
     std::uint32_t widest_ = 0;
 
     std::array<std::int64_t, 256> advance_{};
+    std::array<std::int64_t, 256> overhang_{};  // how far each glyph reaches past its advance
     std::array<char16_t, 256> shown_{};
     CharacterKinds kind_{};
     std::int64_t tabStop_ = 80 * 64;

@@ -42,6 +42,7 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TextPane::SetBytes(std::string bytes) {
     control_.SetBytes(std::move(bytes));
+    lastChange_ = {lastChange_.revision + 1, true, 0, 0, {}};
     layout_.MeasureAllLines();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -61,9 +62,21 @@ void TextPane::SetSyntaxColouring(bool on) {
     viewport()->update();
 }
 
+// The line's kinds into spans_, its bytes read where they lie: in one piece unless the gap of
+// the last edit falls inside the line.
+void TextPane::ColourLine(std::size_t start, std::size_t end) {
+    const LineText::Pieces pieces = text_.Range(start, end);
+    std::string_view line = pieces.first;
+    if (!pieces.second.empty()) {
+        lineBytes_.assign(pieces.first).append(pieces.second);
+        line = lineBytes_;
+    }
+    ColourThingLine(line, spans_);
+}
+
 QString TextPane::ShownLine(std::size_t line) const {
     const std::size_t start = text_.LineStart(line);
-    return AnsiToPaneText(text_.Bytes().substr(start, text_.LineEnd(line) - start));
+    return AnsiToPaneText(text_.Copy(start, text_.LineEnd(line)));
 }
 
 int TextPane::CharacterOffset(std::size_t position) const {
@@ -73,18 +86,28 @@ int TextPane::CharacterOffset(std::size_t position) const {
 void TextPane::WillReplace(std::size_t from, std::size_t to, const std::string& bytes) {
     if (!QAccessible::isActive()) return;
     QAccessibleTextUpdateEvent update(this, CharacterOffset(from),
-                                      AnsiToPaneText(text_.Bytes().substr(from, to - from)),
-                                      AnsiToPaneText(bytes));
+                                      AnsiToPaneText(text_.Copy(from, to)), AnsiToPaneText(bytes));
     QAccessible::updateAccessibility(&update);
 }
 
 void TextPane::Replaced(const LineText::Change& change) {
+    lastChange_.revision += 1;
+    lastChange_.whole = false;
+    lastChange_.from = change.from;
+    lastChange_.removed = change.removedBytes;
+    lastChange_.inserted = text_.Copy(change.from, change.from + change.addedBytes);
     layout_.Replaced(change);
     UpdateScrollBars();
 }
 
+// The edit shows at once, before the program's handler stores it: what the handler takes
+// does not delay the key on screen.
 void TextPane::Edited() {
-    viewport()->update();
+    if (isVisible()) {
+        viewport()->repaint();
+    } else {
+        viewport()->update();
+    }
     if (OnEdited) OnEdited();
 }
 
@@ -97,26 +120,43 @@ std::size_t TextPane::FirstVisibleLine() const {
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
+// Counted from the end: the last line, the margin below it and those above that fit whole.
 int TextPane::VisibleLines() const {
-    return std::max(1, (viewport()->height() - 2 * Margin) / layout_.LineHeight());
+    return std::max(1, (viewport()->height() - 2 * Margin - 1) / layout_.LineHeight());
+}
+
+// The text's margin stands above the first line only: a view scrolled down starts with a line.
+int TextPane::TopMargin() const { return FirstVisibleLine() == 0 ? Margin : 0; }
+
+int TextPane::LineTop(std::size_t line) const {
+    const long long row = static_cast<long long>(line) - static_cast<long long>(FirstVisibleLine());
+    return static_cast<int>(
+        std::clamp<long long>(TopMargin() + row * layout_.LineHeight(), -1'000'000, 1'000'000));
+}
+
+int TextPane::Height() const { return viewport()->height(); }
+
+int TextPane::TextMargin() const { return Margin; }
+
+double TextPane::XInLine(const QPoint& point) const {
+    return point.x() - Margin + horizontalScrollBar()->value();
 }
 
 bool TextPane::Shows(const QPoint& point) const { return viewport()->rect().contains(point); }
 
+// Above the first line is the text's start, below the last its end.
 std::size_t TextPane::PositionAt(const QPoint& point) const {
-    const double row = std::floor(static_cast<double>(point.y() - Margin) / layout_.LineHeight());
-    const double line = std::clamp(static_cast<double>(FirstVisibleLine()) + row, 0.0,
-                                   static_cast<double>(text_.LineCount() - 1));
-    return layout_.PositionAtX(static_cast<std::size_t>(line),
-                               point.x() - Margin + horizontalScrollBar()->value());
+    const double row =
+        std::floor(static_cast<double>(point.y() - TopMargin()) / layout_.LineHeight());
+    const double line = static_cast<double>(FirstVisibleLine()) + row;
+    if (line < 0) return 0;
+    if (line > static_cast<double>(text_.LineCount() - 1)) return text_.Size();
+    return layout_.PositionAtX(static_cast<std::size_t>(line), XInLine(point));
 }
 
 QRect TextPane::CaretRect(std::size_t position) const {
-    const std::size_t line = text_.LineOf(position);
-    const double row = static_cast<double>(line) - static_cast<double>(FirstVisibleLine());
     const double x = Margin + layout_.XOf(position) - horizontalScrollBar()->value();
-    return QRect(static_cast<int>(std::clamp(x, -1e6, 1e6)),
-                 static_cast<int>(std::clamp(Margin + row * layout_.LineHeight(), -1e6, 1e6)), 1,
+    return QRect(static_cast<int>(std::clamp(x, -1e6, 1e6)), LineTop(text_.LineOf(position)), 1,
                  layout_.LineHeight());
 }
 
@@ -127,29 +167,37 @@ void TextPane::UpdateScrollBars() {
     vertical->setRange(0, static_cast<int>(std::clamp<long long>(lines - visible, 0, INT_MAX)));
     vertical->setPageStep(visible);
     QScrollBar* horizontal = horizontalScrollBar();
-    const long long width = static_cast<long long>(layout_.Widest()) + 2 * Margin + 1;
+    const long long width = static_cast<long long>(layout_.Widest()) + 2 * Margin;
     horizontal->setRange(
         0, static_cast<int>(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
     horizontal->setPageStep(std::max(1, viewport()->width()));
 }
 
+// A cursor above the view brings its line to the top; one below, to the bottom, as many lines
+// above it as fit whole. A cursor beside the view comes to its middle.
 void TextPane::EnsureCursorVisible() {
-    const std::size_t cursor = control_.CursorPosition();
-    const std::size_t line = text_.LineOf(cursor);
-    const std::size_t first = FirstVisibleLine();
-    const auto visible = static_cast<std::size_t>(VisibleLines());
-    if (line < first) {
-        verticalScrollBar()->setValue(static_cast<int>(line));
-    } else if (line >= first + visible) {
-        verticalScrollBar()->setValue(static_cast<int>(line - visible + 1));
+    const QRect cursor = CursorRect();
+    const int height = viewport()->height();
+    const std::size_t line = text_.LineOf(control_.CursorPosition());
+    if (cursor.top() < 0) {
+        ScrollToLine(line);
+    } else if (cursor.bottom() > height - 1) {
+        const int lineHeight = layout_.LineHeight();
+        std::size_t top = line;
+        int shown = lineHeight;
+        while (shown < height && top > 0) {
+            --top;
+            shown += lineHeight;
+        }
+        if (shown + (top == 0 ? Margin : 0) > height) ++top;
+        ScrollToLine(std::min(top, line));
     }
-    const double x = layout_.XOf(cursor);
-    const int left = horizontalScrollBar()->value();
-    const int room = std::max(1, viewport()->width() - 2 * Margin - 1);
-    if (x < left) {
-        horizontalScrollBar()->setValue(static_cast<int>(std::min<double>(x, INT_MAX)));
-    } else if (x > left + room) {
-        horizontalScrollBar()->setValue(static_cast<int>(std::min<double>(x - room, INT_MAX)));
+    const long long left = horizontalScrollBar()->value();
+    const long long x = std::llround(Margin + layout_.XOf(control_.CursorPosition())) - left;
+    const int width = viewport()->width();
+    if (x < 0 || x > width - 1) {
+        horizontalScrollBar()->setValue(
+            static_cast<int>(std::clamp<long long>(x + left - width / 2, 0, INT_MAX)));
     }
 }
 
@@ -168,8 +216,8 @@ void TextPane::CentreOn(std::size_t from, std::size_t to) {
     horizontalScrollBar()->setValue(static_cast<int>(std::clamp<double>(target, 0, INT_MAX)));
 }
 
-void TextPane::ScrollLines(int lines) {
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
+void TextPane::ScrollToLine(std::size_t line) {
+    verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
 }
 
 // While a selection is dragged outside the view, the view follows it.
@@ -217,7 +265,6 @@ void TextPane::paintEvent(QPaintEvent*) {
     const SyntaxColours syntax(colours);
     const bool colouring = syntaxColouring_ && syntax.Colouring();
     const int lineHeight = layout_.LineHeight();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.Bytes().data());
     const std::size_t selectionStart = control_.SelectionStart();
     const std::size_t selectionEnd = control_.SelectionEnd();
     // In 64ths of a pixel: the text's x at the view's left and right edges.
@@ -228,16 +275,15 @@ void TextPane::paintEvent(QPaintEvent*) {
     const int height = viewport()->height();
     QString run;
     for (std::size_t line = FirstVisibleLine(); line < text_.LineCount(); ++line) {
-        const int top = Margin + static_cast<int>(line - FirstVisibleLine()) * lineHeight;
+        const int top = LineTop(line);
         if (top >= height) break;
         const std::size_t start = text_.LineStart(line);
         const std::size_t end = text_.LineEnd(line);
         spans_.clear();
-        if (colouring)
-            ColourThingLine(std::string_view(text_.Bytes()).substr(start, end - start), spans_);
+        if (colouring && end - start <= LongestColouredLine) ColourLine(start, end);
         std::size_t span = 0;  // the colour span `at` is in
         std::int64_t x = 0;
-        std::size_t at = layout_.Skip(start, end, x, left);
+        std::size_t at = layout_.SkipInLine(line, x, left);
         // Runs of characters that are all selected or all not and of one kind, broken at tabs.
         while (at < end && x < right) {
             while (span < spans_.size() && start + spans_[span].end <= at) ++span;
@@ -249,10 +295,11 @@ void TextPane::paintEvent(QPaintEvent*) {
             run.clear();
             while (at < kindEnd && x < right &&
                    (at >= selectionStart && at < selectionEnd) == inSelection) {
-                const bool tab = bytes[at] == '\t';
+                const auto byte = static_cast<unsigned char>(text_.At(at));
+                const bool tab = byte == '\t';
                 if (tab && !run.isEmpty()) break;
-                x += layout_.Advance(bytes[at], x);
-                if (!tab) run.append(QChar(layout_.Shown(bytes[at])));
+                x += layout_.Advance(byte, x);
+                if (!tab) run.append(QChar(layout_.Shown(byte)));
                 ++at;
                 if (tab) break;
             }
@@ -301,10 +348,11 @@ void TextPane::ShowSelection(std::size_t from, std::size_t to) {
     RestartBlink();
 }
 
-void TextPane::CursorMoved() {
+void TextPane::CursorMoved(bool keepInSight) {
     TellCursor();
-    EnsureCursorVisible();
+    if (keepInSight) EnsureCursorVisible();
     RestartBlink();
+    if (!IsReadOnly()) prepareEdit_.start(0, this);
 }
 
 void TextPane::TellCursor() {
@@ -331,6 +379,9 @@ void TextPane::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         cursorShown_ = !cursorShown_;
         viewport()->update(CursorRect());
+    } else if (event->timerId() == prepareEdit_.timerId()) {
+        prepareEdit_.stop();
+        text_.PrepareEditAt(control_.SelectionStart());
     } else if (!control_.Timer(event->timerId())) {
         QAbstractScrollArea::timerEvent(event);
     }

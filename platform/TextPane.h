@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
   public:
     explicit TextPane(QWidget* parent = nullptr);
 
+    // All the bytes in one piece; see LineText::Bytes for its cost.
     const std::string& Bytes() const { return text_.Bytes(); }
     const LineText& Text() const { return text_; }
     const TextLayout& Layout() const { return layout_; }
@@ -42,6 +44,17 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // Runs after every edit by the user: typing, deleting, pasting, cutting, undoing, redoing.
     std::function<void()> OnEdited;
 
+    // The last change of the text: bytes [from, from + removed) of the text before it gave way
+    // to `inserted`, or the whole text when the program set it. Changes count up in `revision`.
+    struct Change {
+        std::uint64_t revision = 0;
+        bool whole = true;
+        std::size_t from = 0;
+        std::size_t removed = 0;
+        std::string inserted;
+    };
+    const Change& LastChange() const { return lastChange_; }
+
     // The cursor and selection, as byte positions.
     std::size_t CursorPosition() const { return control_.CursorPosition(); }
     std::size_t AnchorPosition() const { return control_.AnchorPosition(); }
@@ -51,7 +64,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // Selects [from, to), the cursor at `to`, and scrolls the view so that the selection stands
     // near its middle: how the program shows a found text.
     void ShowSelection(std::size_t from, std::size_t to);
-    void MoveToEnd() { SetSelection(Bytes().size(), Bytes().size()); }
+    void MoveToEnd() { SetSelection(text_.Size(), text_.Size()); }
     void SelectAll() { control_.SelectAll(); }
     QString SelectedText() const { return control_.SelectedText(); }
 
@@ -70,7 +83,8 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // What the pane shows of line `line`, as text.
     QString ShownLine(std::size_t line) const;
     std::size_t LineCount() const { return text_.LineCount(); }
-    std::size_t FirstVisibleLine() const;
+    std::size_t FirstVisibleLine() const override;
+    // How many lines the view shows whole when scrolled to the end.
     int VisibleLines() const override;
     // Where the cursor is drawn, in viewport coordinates.
     QRect CursorRect() const { return CaretRect(control_.CursorPosition()); }
@@ -106,26 +120,37 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // What the control asks of the view.
     QWidget* Widget() override { return this; }
     bool Shows(const QPoint& point) const override;
-    void ScrollLines(int lines) override;
+    void ScrollToLine(std::size_t line) override;
+    int LineTop(std::size_t line) const override;
+    int Height() const override;
+    int TextMargin() const override;
+    double XInLine(const QPoint& point) const override;
     void ScrollTowards(const QPoint& point) override;
     void WillReplace(std::size_t from, std::size_t to, const std::string& bytes) override;
     void Replaced(const LineText::Change& change) override;
-    void CursorMoved() override;
+    void CursorMoved(bool keepInSight) override;
     void Edited() override;
     void Repaint() override;
 
     // Assistive technology follows the cursor and the selection.
     void TellCursor();
+    int TopMargin() const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
     void CentreOn(std::size_t from, std::size_t to);
     void RestartBlink();
+    void ColourLine(std::size_t start, std::size_t end);
 
     LineText text_;
     TextLayout layout_{text_};
     TextPaneControl control_{*this, text_, layout_};
+    Change lastChange_;
     bool cursorShown_ = true;
     bool syntaxColouring_ = true;
     std::vector<ColourSpan> spans_;  // of the line being drawn
+    std::string lineBytes_;          // that line, when the gap splits it
     QBasicTimer blink_;
+    // Once the cursor is placed, when nothing else waits, the text makes ready for an edit
+    // there, so that the first key moves no byte.
+    QBasicTimer prepareEdit_;
 };

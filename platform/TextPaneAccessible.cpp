@@ -87,7 +87,7 @@ void TextPaneAccessible::setCursorPosition(int position) {
 QString TextPaneAccessible::text(int startOffset, int endOffset) const {
     const std::size_t from = Position(startOffset);
     const std::size_t to = std::max(from, Position(endOffset));
-    return AnsiToPaneText(pane_->Bytes().substr(from, to - from));
+    return AnsiToPaneText(pane_->Text().Copy(from, to));
 }
 
 // Lines are read from the line index; the other boundaries by Qt's general rules.
@@ -106,7 +106,7 @@ QString TextPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
     return this->text(*startOffset, *endOffset);
 }
 
-int TextPaneAccessible::characterCount() const { return Offset(pane_->Bytes().size()); }
+int TextPaneAccessible::characterCount() const { return Offset(pane_->Text().Size()); }
 
 QRect TextPaneAccessible::characterRect(int offset) const {
     const std::size_t position = Position(offset);

@@ -10,8 +10,26 @@
 
 std::string EnteredBytes(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    // The stand-ins of a lone CR or LF come in as line breaks too: the file knows no other.
+    text.replace(QChar(0x240D), u'\n').replace(QChar(0x240A), u'\n');
     return PaneTextToAnsi(text);
 }
+
+namespace {
+
+// Where a range the mouse selected goes when bytes [at, at + removed) give way to `inserted`
+// bytes: it keeps to its text, and what is inserted at or before an end pushes that end on.
+void follow(std::pair<std::size_t, std::size_t>& range, std::size_t at, std::size_t removed,
+            std::size_t inserted) {
+    const auto moved = [&](std::size_t position) {
+        if (position < at) return position;
+        if (position < at + removed) return at + inserted;
+        return position - removed + inserted;
+    };
+    range = {moved(range.first), moved(range.second)};
+}
+
+}  // namespace
 
 TextPaneControl::TextPaneControl(View& view, LineText& text, const TextLayout& layout)
     : view_(view), layout_(layout), text_(text), words_(text, layout.Kinds()) {}
@@ -24,20 +42,34 @@ void TextPaneControl::SetBytes(std::string bytes) {
     preedit_.clear();
     cursor_ = anchor_ = 0;
     goalX_ = -1;
-    history_.Clear();
+    paging_ = false;
+    clickedWord_ = clickedLine_ = None;
+    history_.Clear(text_.Size());
 }
 
 void TextPaneControl::Apply(std::size_t from, std::size_t to, const std::string& bytes) {
     view_.WillReplace(from, to, bytes);
     view_.Replaced(text_.Replace(from, to, bytes));
+    follow(clickedWord_, from, to - from, bytes.size());
+    follow(clickedLine_, from, to - from, bytes.size());
 }
 
-void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing) {
+void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind) {
     if (readOnly_ || (from == to && bytes.empty())) return;
-    history_.Record(from, text_.Bytes().substr(from, to - from), bytes, anchor_, cursor_, typing);
+    history_.Record(from, text_.Copy(from, to), bytes, kind);
     Apply(from, to, bytes);
     cursor_ = anchor_ = text_.Valid(from + bytes.size());
     goalX_ = -1;
+    paging_ = false;
+    view_.CursorMoved();
+    view_.Edited();
+}
+
+// The text comes back unselected, the cursor where the change ends.
+void TextPaneControl::AfterUndoOrRedo(std::size_t cursor) {
+    cursor_ = anchor_ = text_.Valid(cursor);
+    goalX_ = -1;
+    paging_ = false;
     view_.CursorMoved();
     view_.Edited();
 }
@@ -45,29 +77,30 @@ void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, 
 void TextPaneControl::Undo() {
     if (readOnly_ || !history_.CanUndo()) return;
     const EditStep& step = history_.Undo();
-    Apply(step.at, step.at + step.inserted.size(), step.removed);
-    anchor_ = text_.Valid(step.anchorBefore);
-    cursor_ = text_.Valid(step.cursorBefore);
-    goalX_ = -1;
-    view_.CursorMoved();
-    view_.Edited();
+    for (auto splice = step.splices.rbegin(); splice != step.splices.rend(); ++splice) {
+        Apply(splice->at, splice->at + splice->inserted.size(), splice->removed);
+    }
+    AfterUndoOrRedo(step.cursorAfterUndo);
 }
 
 void TextPaneControl::Redo() {
     if (readOnly_ || !history_.CanRedo()) return;
     const EditStep& step = history_.Redo();
-    Apply(step.at, step.at + step.removed.size(), step.inserted);
-    cursor_ = anchor_ = text_.Valid(step.at + step.inserted.size());
-    goalX_ = -1;
-    view_.CursorMoved();
-    view_.Edited();
+    for (const Splice& splice : step.splices) {
+        Apply(splice.at, splice.at + splice.removed.size(), splice.inserted);
+    }
+    AfterUndoOrRedo(step.cursorAfterRedo);
 }
 
 void TextPaneControl::Type(const QString& text) {
-    Edit(SelectionStart(), SelectionEnd(), EnteredBytes(text), true);
+    const bool selection = anchor_ != cursor_;
+    Edit(SelectionStart(), SelectionEnd(), EnteredBytes(text),
+         selection ? EditKind::Other : EditKind::Typing);
 }
 
-void TextPaneControl::DeleteSelection() { Edit(SelectionStart(), SelectionEnd(), {}, false); }
+void TextPaneControl::DeleteSelection() {
+    Edit(SelectionStart(), SelectionEnd(), {}, EditKind::Other);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The cursor and the selection
@@ -77,25 +110,33 @@ void TextPaneControl::SetSelection(std::size_t anchor, std::size_t cursor) {
     MoveCursor(text_.Valid(cursor), true);
 }
 
+void TextPaneControl::SelectAll() {
+    anchor_ = 0;
+    if (cursor_ != text_.Size()) paging_ = false;
+    cursor_ = text_.Size();
+    goalX_ = -1;
+    view_.CursorMoved(false);
+    SetPrimarySelection();
+}
+
 void TextPaneControl::PlaceSelection(std::size_t anchor, std::size_t cursor) {
     anchor_ = text_.Valid(anchor);
     cursor_ = text_.Valid(cursor);
     goalX_ = -1;
-    history_.BreakTyping();
+    paging_ = false;
 }
 
 void TextPaneControl::MoveCursor(std::size_t position, bool select, bool keepGoal) {
+    if (position != cursor_) paging_ = false;
     cursor_ = position;
     if (!select) anchor_ = position;
     if (!keepGoal) goalX_ = -1;
-    history_.BreakTyping();
     view_.CursorMoved();
     if (select) SetPrimarySelection();
 }
 
 QString TextPaneControl::SelectedText() const {
-    return AnsiToPaneText(
-        text_.Bytes().substr(SelectionStart(), SelectionEnd() - SelectionStart()));
+    return AnsiToPaneText(text_.Copy(SelectionStart(), SelectionEnd()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,7 +155,7 @@ void TextPaneControl::Cut() {
 void TextPaneControl::Paste() {
     const QString pasted = QApplication::clipboard()->text();
     if (readOnly_ || pasted.isEmpty()) return;
-    Edit(SelectionStart(), SelectionEnd(), EnteredBytes(pasted), false);
+    Edit(SelectionStart(), SelectionEnd(), EnteredBytes(pasted), EditKind::Other);
 }
 
 // On systems with a primary selection, what is selected is offered there for a middle click.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "text/EditHistory.h"
 #include "text/LineText.h"
@@ -35,16 +36,26 @@ class TextPaneControl {
         // The position under a point of the view, in its coordinates.
         virtual std::size_t PositionAt(const QPoint& point) const = 0;
         virtual bool Shows(const QPoint& point) const = 0;
+        // Where a point of the view falls across its line, as the layout counts.
+        virtual double XInLine(const QPoint& point) const = 0;
         virtual int VisibleLines() const = 0;
-        // Scrolls by whole lines, and a line (or a step sideways) towards a point outside.
-        virtual void ScrollLines(int lines) = 0;
+        // The line at the top of the view, and a line's top in the view; the view's height.
+        virtual std::size_t FirstVisibleLine() const = 0;
+        virtual int LineTop(std::size_t line) const = 0;
+        virtual int Height() const = 0;
+        // The margin around the text: above the first line, below the last, at the sides.
+        virtual int TextMargin() const = 0;
+        // Scrolls `line` to the top, as far as the text goes, and a line (or a step sideways)
+        // towards a point outside.
+        virtual void ScrollToLine(std::size_t line) = 0;
         virtual void ScrollTowards(const QPoint& point) = 0;
         // Around every change of the text: before it, with what goes and what comes, and after
         // it, with the lines it replaced.
         virtual void WillReplace(std::size_t from, std::size_t to, const std::string& bytes) = 0;
         virtual void Replaced(const LineText::Change& change) = 0;
-        // The cursor or the selection moved: the view keeps the cursor in sight and shown.
-        virtual void CursorMoved() = 0;
+        // The cursor or the selection moved: the view shows the cursor, and brings it into
+        // sight when asked.
+        virtual void CursorMoved(bool keepInSight = true) = 0;
         // A change by the user is done.
         virtual void Edited() = 0;
         virtual void Repaint() = 0;
@@ -84,7 +95,8 @@ class TextPaneControl {
     void Paste();
     void DeleteSelection();
     void Type(const QString& text);
-    void SelectAll() { SetSelection(0, text_.Size()); }
+    // Selects the whole text, the view staying where it is.
+    void SelectAll();
 
     // Keys and input methods (TextPaneKeys.cpp). Each returns whether it took the event.
     bool KeyPress(QKeyEvent* event);
@@ -107,13 +119,23 @@ class TextPaneControl {
 
   private:
     // Replaces bytes [from, to) as the user's edit; the cursor goes after the new bytes.
-    void Edit(std::size_t from, std::size_t to, std::string bytes, bool typing);
+    void Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind);
     void Apply(std::size_t from, std::size_t to, const std::string& bytes);
     void MoveCursor(std::size_t position, bool select, bool keepGoal = false);
+    void AfterUndoOrRedo(std::size_t cursor);
     bool HandleMove(QKeyEvent* event);
     bool HandleEditKey(QKeyEvent* event);
-    // Selects up to `position` as the mouse drags there.
-    void DragTo(std::size_t position);
+    // Page Up and Down: the view moves on by the lines it showed whole, the cursor as far, to
+    // the same height in the view.
+    void MovePage(bool down, bool select);
+    // The mouse puts the cursor at `position`, forgetting the word or line last selected by a
+    // double or triple click.
+    void PlaceCursor(std::size_t position, bool keepInSight);
+    // A Shift+click or a drag from a double or triple click selects whole words or lines.
+    void ExtendByWords(std::size_t position, const QPoint& point);
+    void ExtendByLines(std::size_t position);
+    void StartDrag();
+    Qt::DropAction DropAction(const QDropEvent* event) const;
     void SetPrimarySelection() const;
 
     View& view_;
@@ -127,12 +149,23 @@ class TextPaneControl {
     bool readOnly_ = false;
     QString preedit_;
 
-    bool selectingWithMouse_ = false;
+    // The height in the view that Page Up and Down keep the cursor at, while they go on.
+    int pageTop_ = 0;
+    bool paging_ = false;
+
+    bool mousePressed_ = false;
+    bool mightStartDrag_ = false;  // pressed on the selection, which a move then drags
+    QPoint pressPoint_;
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
+    QPoint tripleClickPoint_;
     QPoint lastMouse_;
-    // The word a double click selected, while a drag from it selects whole words.
-    std::size_t wordStart_ = std::string::npos;
-    std::size_t wordEnd_ = std::string::npos;
+    // The word a double click selected and the line a triple click did, [first, second), while
+    // Shift+clicks and drags from them go by words or lines; they follow edits of the text.
+    static constexpr std::pair<std::size_t, std::size_t> None{0, 0};
+    std::pair<std::size_t, std::size_t> clickedWord_ = None;
+    std::pair<std::size_t, std::size_t> clickedLine_ = None;
     std::size_t dropAt_ = std::string::npos;
+    bool ownDrag_ = false;  // the pane's own drag is running
+    bool droppedHere_ = false;
 };

@@ -7,16 +7,40 @@
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 
+namespace {
+
+// Ctrl+K deletes to the end of the line whatever the desktop's key scheme says.
+bool deletesToLineEnd(const QKeyEvent* event) {
+    return event->matches(QKeySequence::DeleteEndOfLine) ||
+           (event->key() == Qt::Key_K && event->modifiers() == Qt::ControlModifier);
+}
+
+}  // namespace
+
 bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
-    const bool control = event->modifiers() & Qt::ControlModifier;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const std::size_t from = SelectionStart();
     const std::size_t to = SelectionEnd();
+    const bool selection = from != to;
+    const EditKind erasing = selection ? EditKind::Other : EditKind::Erasing;
+    const bool lineBreak = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                           (modifiers & ~Qt::ShiftModifier) == 0;
+    // Copying and selecting all leave the view where it is; every other key the pane takes
+    // brings the cursor into sight, whether it changed anything or not.
     if (event->matches(QKeySequence::Copy)) {
         Copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
         SelectAll();
-    } else if (readOnly_) {
+        return true;
+    }
+    if (readOnly_) {
         return false;
+    } else if (event->key() == Qt::Key_Backspace && (modifiers & ~Qt::ShiftModifier) == 0) {
+        Edit(selection ? from : text_.Previous(cursor_), to, {}, erasing);
+    } else if (lineBreak) {
+        Edit(from, to, "\r\n", EditKind::Other);
     } else if (event->matches(QKeySequence::Undo)) {
         Undo();
     } else if (event->matches(QKeySequence::Redo)) {
@@ -25,87 +49,174 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
         Cut();
     } else if (event->matches(QKeySequence::Paste)) {
         Paste();
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        Edit(from != to ? from : words_.PreviousWord(cursor_), to, {}, false);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        Edit(from, from != to ? to : words_.NextWord(cursor_), {}, false);
-    } else if (event->key() == Qt::Key_Backspace && !control) {
-        Edit(from != to ? from : text_.Previous(cursor_), to, {}, false);
     } else if (event->matches(QKeySequence::Delete)) {
-        Edit(from, from != to ? to : text_.Next(cursor_), {}, false);
-    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !control) {
-        Edit(from, to, "\r\n", true);
+        Edit(from, selection ? to : text_.Next(cursor_), {}, erasing);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        Edit(from, selection ? to : words_.NextWord(cursor_), {}, EditKind::Other);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        Edit(selection ? from : words_.PreviousWord(cursor_), to, {}, EditKind::Other);
+    } else if (deletesToLineEnd(event)) {
+        // From the anchor to the end of the cursor's line.
+        const std::size_t end = text_.LineEnd(text_.LineOf(cursor_));
+        Edit(std::min(anchor_, end), std::max(anchor_, end), {}, EditKind::Other);
     } else {
         return false;
     }
+    view_.CursorMoved();
     return true;
 }
 
 bool TextPaneControl::HandleMove(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) return false;
-    const bool control = modifiers & Qt::ControlModifier;
-    const bool select = modifiers & Qt::ShiftModifier;
-    const bool selection = anchor_ != cursor_;
-    const std::size_t line = text_.LineOf(cursor_);
-    const auto verticalMove = [&](long long lines) {
-        if (goalX_ < 0) goalX_ = layout_.XOf(cursor_);
-        const long long target = std::clamp<long long>(
-            static_cast<long long>(line) + lines, 0, static_cast<long long>(text_.LineCount()) - 1);
-        if (target == static_cast<long long>(line)) return;
-        MoveCursor(layout_.PositionAtX(static_cast<std::size_t>(target), goalX_), select, true);
+    enum Move { Character, WordMove, Line, LineEdge, TextEdge, Page };
+    struct Binding {
+        QKeySequence::StandardKey key;
+        Move move;
+        bool forward;
+        bool select;
     };
-    switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right: {
+    static constexpr Binding bindings[] = {
+        {QKeySequence::MoveToNextChar, Character, true, false},
+        {QKeySequence::MoveToPreviousChar, Character, false, false},
+        {QKeySequence::SelectNextChar, Character, true, true},
+        {QKeySequence::SelectPreviousChar, Character, false, true},
+        {QKeySequence::MoveToNextWord, WordMove, true, false},
+        {QKeySequence::MoveToPreviousWord, WordMove, false, false},
+        {QKeySequence::SelectNextWord, WordMove, true, true},
+        {QKeySequence::SelectPreviousWord, WordMove, false, true},
+        {QKeySequence::MoveToNextLine, Line, true, false},
+        {QKeySequence::MoveToPreviousLine, Line, false, false},
+        {QKeySequence::SelectNextLine, Line, true, true},
+        {QKeySequence::SelectPreviousLine, Line, false, true},
+        {QKeySequence::MoveToEndOfLine, LineEdge, true, false},
+        {QKeySequence::MoveToStartOfLine, LineEdge, false, false},
+        {QKeySequence::SelectEndOfLine, LineEdge, true, true},
+        {QKeySequence::SelectStartOfLine, LineEdge, false, true},
+        {QKeySequence::MoveToEndOfBlock, LineEdge, true, false},
+        {QKeySequence::MoveToStartOfBlock, LineEdge, false, false},
+        {QKeySequence::SelectEndOfBlock, LineEdge, true, true},
+        {QKeySequence::SelectStartOfBlock, LineEdge, false, true},
+        {QKeySequence::MoveToEndOfDocument, TextEdge, true, false},
+        {QKeySequence::MoveToStartOfDocument, TextEdge, false, false},
+        {QKeySequence::SelectEndOfDocument, TextEdge, true, true},
+        {QKeySequence::SelectStartOfDocument, TextEdge, false, true},
+        {QKeySequence::MoveToNextPage, Page, true, false},
+        {QKeySequence::MoveToPreviousPage, Page, false, false},
+        {QKeySequence::SelectNextPage, Page, true, true},
+        {QKeySequence::SelectPreviousPage, Page, false, true},
+    };
+    const auto found = std::find_if(std::begin(bindings), std::end(bindings),
+                                    [event](const Binding& b) { return event->matches(b.key); });
+    if (found == std::end(bindings)) return false;
+    const bool forward = found->forward;
+    const bool select = found->select;
+    const std::size_t line = text_.LineOf(cursor_);
+    switch (found->move) {
+        case Character:
             // Without Shift, a move from a selection goes to its start or end.
-            const bool back = event->key() == Qt::Key_Left;
-            if (control) {
-                MoveCursor(back ? words_.PreviousWord(cursor_) : words_.NextWord(cursor_), select);
-            } else if (selection && !select) {
-                MoveCursor(back ? SelectionStart() : SelectionEnd(), false);
+            if (anchor_ != cursor_ && !select) {
+                MoveCursor(forward ? SelectionEnd() : SelectionStart(), false);
             } else {
-                MoveCursor(back ? text_.Previous(cursor_) : text_.Next(cursor_), select);
+                MoveCursor(forward ? text_.Next(cursor_) : text_.Previous(cursor_), select);
             }
-            return true;
-        }
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            const int sign = event->key() == Qt::Key_Up ? -1 : 1;
-            if (control) {
-                view_.ScrollLines(sign);
-            } else {
-                verticalMove(sign);
+            break;
+        case WordMove:
+            MoveCursor(forward ? words_.NextWord(cursor_) : words_.PreviousWord(cursor_), select);
+            break;
+        case Line: {
+            const bool edge = forward ? line + 1 == text_.LineCount() : line == 0;
+            if (edge) {
+                // Selecting on from the first or the last line goes to the text's start or end.
+                if (select) MoveCursor(forward ? text_.Size() : 0, true);
+                break;
             }
-            return true;
+            if (goalX_ < 0) goalX_ = layout_.XOf(cursor_);
+            MoveCursor(layout_.PositionAtX(forward ? line + 1 : line - 1, goalX_), select, true);
+            break;
         }
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            const int lines = (event->key() == Qt::Key_PageUp ? -1 : 1) * view_.VisibleLines();
-            view_.ScrollLines(lines);
-            verticalMove(lines);
-            return true;
-        }
-        case Qt::Key_Home:
-            MoveCursor(control ? 0 : text_.LineStart(line), select);
-            return true;
-        case Qt::Key_End:
-            MoveCursor(control ? text_.Size() : text_.LineEnd(line), select);
-            return true;
-        default:
-            return false;
+        case LineEdge:
+            MoveCursor(forward ? text_.LineEnd(line) : text_.LineStart(line), select);
+            break;
+        case TextEdge:
+            MoveCursor(forward ? text_.Size() : 0, select);
+            break;
+        case Page:
+            MovePage(forward, select);
+            break;
     }
+    view_.CursorMoved();
+    return true;
+}
+
+void TextPaneControl::MovePage(bool down, bool select) {
+    view_.CursorMoved();
+    if (!paging_) pageTop_ = view_.LineTop(text_.LineOf(cursor_));
+    const int lineHeight = layout_.LineHeight();
+    const std::size_t first = view_.FirstVisibleLine();
+    const std::size_t last = text_.LineCount() - 1;
+    const int height = view_.Height();
+    // The top of the view in the first line's terms: the margin above line 0 counts.
+    const int margin = view_.LineTop(first);
+    int goal = pageTop_;
+    if (down) {
+        // On to the first line the view did not show whole (the last with the margin below
+        // it); at the end, the last line.
+        const auto box = [&](std::size_t line) {
+            return lineHeight + (line == last ? view_.TextMargin() : 0);
+        };
+        std::size_t top = first;
+        int bottom = box(top);
+        bool atEnd = false;
+        while (bottom + margin <= height) {
+            if (top == last) {
+                atEnd = true;
+                goal = height - margin;
+                break;
+            }
+            ++top;
+            bottom += box(top);
+        }
+        if (!atEnd) view_.ScrollToLine(top);
+    } else {
+        // Back by as many lines as the view holds whole.
+        std::size_t top = first;
+        int above = 0;
+        while (above >= -height - margin) {
+            if (top == 0) {
+                if (margin > 0) goal = 0;  // already at the top: on to the first line
+                break;
+            }
+            --top;
+            above -= lineHeight;
+        }
+        if (above < -height - margin && top + 1 < first) ++top;
+        view_.ScrollToLine(top);
+    }
+    if (goalX_ < 0) goalX_ = layout_.XOf(cursor_);
+    std::size_t line = text_.LineOf(cursor_);
+    do {
+        if (down ? line == last : line == 0) break;
+        line = down ? line + 1 : line - 1;
+    } while (down ? view_.LineTop(line) < goal : view_.LineTop(line) > goal);
+    if (line != text_.LineOf(cursor_)) {
+        MoveCursor(layout_.PositionAtX(line, goalX_), select, true);
+    }
+    paging_ = true;
 }
 
 bool TextPaneControl::KeyPress(QKeyEvent* event) {
-    if (HandleEditKey(event) || HandleMove(event)) return true;
-    // The Tab key moves the focus on; a tab that comes as text alone is typed.
+    if (HandleMove(event) || HandleEditKey(event)) return true;
+    // The Tab key moves the focus on; a tab that comes as text alone is typed. Ctrl and
+    // Ctrl+Shift type nothing; Ctrl+Alt, which some keyboards give for AltGr, does.
     const QString text = event->text();
     const bool tabKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     const bool printable =
         !text.isEmpty() && (QChar::isPrint(text.toUcs4().value(0)) || (text == "\t" && !tabKey));
-    if (printable && !(event->modifiers() & Qt::ControlModifier)) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool control =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (printable && !control) {
         if (!readOnly_) Type(text);
+        view_.CursorMoved();
         return true;
     }
     return false;
@@ -113,16 +224,21 @@ bool TextPaneControl::KeyPress(QKeyEvent* event) {
 
 // The editing keys are the pane's while it has the focus, before any shortcut.
 bool TextPaneControl::ShortcutOverride(QKeyEvent* key) const {
-    const QKeySequence::StandardKey ours[] = {
-        QKeySequence::Copy,           QKeySequence::Cut,
-        QKeySequence::Paste,          QKeySequence::Undo,
-        QKeySequence::Redo,           QKeySequence::SelectAll,
-        QKeySequence::Delete,         QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord};
+    const QKeySequence::StandardKey ours[] = {QKeySequence::Copy,
+                                              QKeySequence::Cut,
+                                              QKeySequence::Paste,
+                                              QKeySequence::Undo,
+                                              QKeySequence::Redo,
+                                              QKeySequence::SelectAll,
+                                              QKeySequence::Delete,
+                                              QKeySequence::DeleteStartOfWord,
+                                              QKeySequence::DeleteEndOfWord,
+                                              QKeySequence::DeleteEndOfLine};
     const bool taken = std::any_of(std::begin(ours), std::end(ours),
                                    [key](auto standard) { return key->matches(standard); });
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    return taken || (plain && !key->text().isEmpty() && key->text()[0].isPrint());
+    return taken || deletesToLineEnd(key) ||
+           (plain && !key->text().isEmpty() && key->text()[0].isPrint());
 }
 
 void TextPaneControl::InputMethod(QInputMethodEvent* event) {

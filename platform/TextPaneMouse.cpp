@@ -2,42 +2,90 @@
 // button's paste; and text dragged in from elsewhere.
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
+#include <tuple>
 
+#include "platform/DragLoop.h"
+#include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 #include "platform/TextPaneInput.h"
 
+void TextPaneControl::PlaceCursor(std::size_t position, bool keepInSight) {
+    clickedWord_ = clickedLine_ = None;
+    if (position != cursor_) paging_ = false;
+    cursor_ = anchor_ = position;
+    goalX_ = -1;
+    view_.CursorMoved(keepInSight);
+}
+
+// A press on the selection may start dragging it; a third click selects the line and its line
+// break; Shift extends the selection, by words or lines after a double or triple click.
 void TextPaneControl::MousePress(QMouseEvent* event) {
     view_.Widget()->setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
-    wordStart_ = wordEnd_ = std::string::npos;
-    if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
-        (point - lastMouse_).manhattanLength() < QApplication::startDragDistance()) {
+    pressPoint_ = point;
+    mightStartDrag_ = false;
+    if (event->button() != Qt::LeftButton) return;
+    mousePressed_ = true;
+    lastMouse_ = point;
+    if (tripleClick_.isActive() &&
+        (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClick_.stop();
-        const std::size_t line = text_.LineOf(view_.PositionAt(point));
-        anchor_ = text_.LineStart(line);
-        MoveCursor(text_.LineEnd(line), true);
-    } else if (event->button() == Qt::LeftButton) {
-        MoveCursor(view_.PositionAt(point), event->modifiers() & Qt::ShiftModifier);
-        selectingWithMouse_ = true;
-        lastMouse_ = point;
-    } else if (event->button() == Qt::MiddleButton && !readOnly_ &&
-               QApplication::clipboard()->supportsSelection()) {
-        MoveCursor(view_.PositionAt(point), false);
-        const QString pasted = QApplication::clipboard()->text(QClipboard::Selection);
-        if (!pasted.isEmpty()) Edit(cursor_, cursor_, EnteredBytes(pasted), false);
+        const std::size_t line = text_.LineOf(cursor_);
+        clickedLine_ = {text_.LineStart(line), text_.Next(text_.LineEnd(line))};
+        anchor_ = clickedLine_.first;
+        MoveCursor(clickedLine_.second, true);
+        return;
     }
+    const std::size_t position = view_.PositionAt(point);
+    if (event->modifiers() == Qt::ShiftModifier) {
+        if (clickedLine_.first != clickedLine_.second) {
+            ExtendByLines(position);
+        } else if (clickedWord_.first != clickedWord_.second) {
+            ExtendByWords(position, point);
+        } else {
+            MoveCursor(position, true);
+        }
+        view_.CursorMoved();
+        return;
+    }
+    if (anchor_ != cursor_ && position >= SelectionStart() && position <= SelectionEnd()) {
+        mightStartDrag_ = true;
+        return;
+    }
+    PlaceCursor(position, true);
 }
 
 void TextPaneControl::MouseMove(QMouseEvent* event) {
-    if (!selectingWithMouse_ || !(event->buttons() & Qt::LeftButton)) return;
-    lastMouse_ = event->position().toPoint();
-    DragTo(view_.PositionAt(lastMouse_));
-    if (view_.Shows(lastMouse_)) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    const QPoint point = event->position().toPoint();
+    if (mightStartDrag_) {
+        if ((point - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
+            StartDrag();
+        }
+        return;
+    }
+    const bool byLines = clickedLine_.first != clickedLine_.second;
+    const bool byWords = clickedWord_.first != clickedWord_.second;
+    if (readOnly_ && !mousePressed_ && !byLines && !byWords) return;
+    lastMouse_ = point;
+    const std::size_t position = view_.PositionAt(point);
+    if (byLines) {
+        ExtendByLines(position);
+    } else if (byWords) {
+        ExtendByWords(position, point);
+    } else if (mousePressed_) {
+        cursor_ = position;
+        goalX_ = -1;
+        paging_ = false;
+    }
+    view_.CursorMoved(false);
+    if (view_.Shows(point)) {
         autoScroll_.stop();
     } else if (!autoScroll_.isActive()) {
         autoScroll_.start(50, view_.Widget());
@@ -45,35 +93,105 @@ void TextPaneControl::MouseMove(QMouseEvent* event) {
 }
 
 void TextPaneControl::MouseRelease(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        selectingWithMouse_ = false;
-        wordStart_ = wordEnd_ = std::string::npos;
-        autoScroll_.stop();
+    const QPoint point = event->position().toPoint();
+    if (mightStartDrag_ && event->button() == Qt::LeftButton) {
+        // A click on the selection that dragged nothing puts the cursor there; the word or
+        // line a double or triple click selected still guides Shift+clicks.
+        mousePressed_ = false;
+        const auto [word, line] = std::pair(clickedWord_, clickedLine_);
+        PlaceCursor(view_.PositionAt(point), false);
+        std::tie(clickedWord_, clickedLine_) = std::pair(word, line);
+    }
+    if (mousePressed_) {
+        mousePressed_ = false;
         SetPrimarySelection();
+    } else if (event->button() == Qt::MiddleButton && !readOnly_ &&
+               QApplication::clipboard()->supportsSelection()) {
+        const auto [word, line] = std::pair(clickedWord_, clickedLine_);
+        PlaceCursor(view_.PositionAt(point), true);
+        std::tie(clickedWord_, clickedLine_) = std::pair(word, line);
+        const QString pasted = QApplication::clipboard()->text(QClipboard::Selection);
+        if (!pasted.isEmpty()) Edit(cursor_, cursor_, EnteredBytes(pasted), EditKind::Other);
+    }
+    if (autoScroll_.isActive()) {
+        autoScroll_.stop();
+        view_.CursorMoved();
     }
 }
 
-void TextPaneControl::DragTo(std::size_t position) {
-    if (wordStart_ == std::string::npos) {
-        MoveCursor(position, true);
-    } else if (position < wordStart_) {
-        anchor_ = wordEnd_;
-        MoveCursor(words_.WordStart(position), true);
-    } else {
-        anchor_ = wordStart_;
-        MoveCursor(std::max(wordEnd_, words_.WordEnd(position)), true);
+// Within the word first selected, that word; elsewhere, when the pointer is over a word, up to
+// that word's nearer edge; between words, nothing changes.
+void TextPaneControl::ExtendByWords(std::size_t position, const QPoint& point) {
+    const auto [first, second] = clickedWord_;
+    if (position >= first && position <= second) {
+        anchor_ = first;
+        cursor_ = second;
+        return;
     }
+    const std::size_t start = words_.StartOfWord(position);
+    if (start == WordMotion::Nowhere) return;
+    const std::size_t end = words_.EndOfWord(start);
+    if (end == WordMotion::Nowhere || end == start) return;
+    const double x = view_.XInLine(point);
+    const double startX = layout_.XOf(start);
+    const double endX = layout_.XOf(end);
+    if (x < startX || x > endX) return;
+    anchor_ = position < second ? second : first;
+    cursor_ = x - startX < endX - x ? start : end;
+    goalX_ = -1;
+}
+
+void TextPaneControl::ExtendByLines(std::size_t position) {
+    const auto [first, second] = clickedLine_;
+    const std::size_t line = text_.LineOf(position);
+    if (position >= first && position <= second) {
+        anchor_ = first;
+        cursor_ = second;
+    } else if (position < second) {
+        anchor_ = second;
+        cursor_ = text_.LineStart(line);
+    } else {
+        anchor_ = first;
+        cursor_ = text_.Next(text_.LineEnd(line));
+    }
+    goalX_ = -1;
 }
 
 void TextPaneControl::MouseDoubleClick(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    lastMouse_ = event->position().toPoint();
-    const std::size_t at = view_.PositionAt(lastMouse_);
-    wordStart_ = anchor_ = words_.WordStart(at);
-    wordEnd_ = words_.WordEnd(at);
-    MoveCursor(wordEnd_, true);
-    selectingWithMouse_ = true;
+    mightStartDrag_ = false;
+    const QPoint point = event->position().toPoint();
+    const std::size_t position = view_.PositionAt(point);
+    cursor_ = anchor_ = position;
+    const std::size_t line = text_.LineOf(position);
+    if (text_.LineStart(line) != text_.LineEnd(line)) {
+        std::tie(anchor_, cursor_) = words_.WordAround(position);
+    }
+    clickedWord_ = {anchor_, cursor_};
+    goalX_ = -1;
+    paging_ = false;
+    tripleClickPoint_ = point;
     tripleClick_.start(QApplication::doubleClickInterval(), view_.Widget());
+    view_.CursorMoved(false);
+    SetPrimarySelection();
+}
+
+// The selection dragged elsewhere in the pane moves there (Ctrl held: is copied there); dragged
+// out, it goes to where it is dropped, moved unless the pane is read-only.
+void TextPaneControl::StartDrag() {
+    mousePressed_ = false;
+    auto* drag = new QDrag(view_.Widget());
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    drag->setMimeData(data);
+    ownDrag_ = true;
+    droppedHere_ = false;
+    const Qt::DropActions actions =
+        readOnly_ ? Qt::DropActions(Qt::CopyAction) : Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropAction done =
+        RunDrag(*drag, actions, readOnly_ ? Qt::CopyAction : Qt::MoveAction);
+    ownDrag_ = false;
+    if (done == Qt::MoveAction && !droppedHere_) DeleteSelection();
 }
 
 bool TextPaneControl::Timer(int id) {
@@ -81,15 +199,18 @@ bool TextPaneControl::Timer(int id) {
         tripleClick_.stop();
     } else if (id == autoScroll_.timerId()) {
         view_.ScrollTowards(lastMouse_);
-        DragTo(view_.PositionAt(lastMouse_));
+        QMouseEvent moved(QEvent::MouseMove, lastMouse_, view_.Widget()->mapToGlobal(lastMouse_),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        MouseMove(&moved);
     } else {
         return false;
     }
     return true;
 }
 
-// Text dragged from elsewhere is taken as a copy where it is dropped, into an editable pane
-// only; files dropped on the window never reach the pane.
+// Text dragged in is taken where it is dropped, into an editable pane only: from elsewhere as a
+// copy, from the pane itself as a move unless Ctrl is held. Files dropped on the window never
+// reach the pane.
 namespace {
 
 bool takesDrop(bool readOnly, const QDropEvent* event) {
@@ -98,12 +219,18 @@ bool takesDrop(bool readOnly, const QDropEvent* event) {
 
 }  // namespace
 
+Qt::DropAction TextPaneControl::DropAction(const QDropEvent* event) const {
+    const bool move = ownDrag_ && !(event->modifiers() & Qt::ControlModifier) &&
+                      (event->possibleActions() & Qt::MoveAction);
+    return move ? Qt::MoveAction : Qt::CopyAction;
+}
+
 void TextPaneControl::DragEnter(QDragEnterEvent* event) {
     if (!takesDrop(readOnly_, event)) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(DropAction(event));
     event->accept();
 }
 
@@ -114,7 +241,7 @@ void TextPaneControl::DragMove(QDragMoveEvent* event) {
         return;
     }
     dropAt_ = view_.PositionAt(event->position().toPoint());
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(DropAction(event));
     event->accept();
     view_.Repaint();
 }
@@ -132,9 +259,27 @@ void TextPaneControl::Drop(QDropEvent* event) {
         return;
     }
     const std::size_t at = view_.PositionAt(event->position().toPoint());
-    event->setDropAction(Qt::CopyAction);
+    const Qt::DropAction action = DropAction(event);
+    event->setDropAction(action);
     event->accept();
     view_.Widget()->setFocus(Qt::OtherFocusReason);
-    SetSelection(at, at);
-    Edit(at, at, EnteredBytes(event->mimeData()->text()), false);
+    droppedHere_ = ownDrag_;
+    const std::string bytes = EnteredBytes(event->mimeData()->text());
+    if (action == Qt::CopyAction) {
+        PlaceCursor(at, false);
+        Edit(at, at, bytes, EditKind::Other);
+        return;
+    }
+    // One step: out of the selection, in where it was dropped.
+    const std::size_t from = SelectionStart();
+    const std::size_t to = SelectionEnd();
+    const std::size_t landing = at >= to ? at - (to - from) : std::min(at, from);
+    history_.RecordMove(from, text_.Copy(from, to), at, bytes);
+    Apply(from, to, {});
+    Apply(landing, landing, bytes);
+    cursor_ = anchor_ = text_.Valid(landing + bytes.size());
+    goalX_ = -1;
+    paging_ = false;
+    view_.CursorMoved();
+    view_.Edited();
 }

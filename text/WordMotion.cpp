@@ -1,28 +1,26 @@
 #include "text/WordMotion.h"
 
-std::size_t WordMotion::WordStart(std::size_t position) const {
-    const std::size_t line = text_.LineOf(position);
-    const std::size_t start = text_.LineStart(line);
-    const std::size_t end = text_.LineEnd(line);
-    if (position == end && position > start) --position;
-    if (position == end) return position;
-    const int kind = Kind(position);
-    while (position > start && Kind(position - 1) == kind) --position;
-    return position;
+#include <string_view>
+
+bool IsWordSeparator(char32_t character) {
+    static constexpr std::string_view separators = ".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return character < 0x80 &&
+           separators.find(static_cast<char>(character)) != std::string_view::npos;
 }
 
-std::size_t WordMotion::WordEnd(std::size_t position) const {
-    const std::size_t end = text_.LineEnd(text_.LineOf(position));
-    if (position == end) return position;
-    const int kind = Kind(position);
-    while (position < end && Kind(position) == kind) ++position;
+std::size_t WordMotion::RunStart(std::size_t position, std::size_t start) const {
+    const int kind = Kind(position - 1);
+    while (position > start && Kind(position - 1) == kind) --position;
     return position;
 }
 
 std::size_t WordMotion::NextWord(std::size_t position) const {
     const std::size_t end = text_.LineEnd(text_.LineOf(position));
     if (position == end) return text_.Next(position);
-    if (Kind(position) != Space) position = WordEnd(position);
+    const int kind = Kind(position);
+    if (kind != Space) {
+        while (position < end && Kind(position) == kind) ++position;
+    }
     while (position < end && Kind(position) == Space) ++position;
     return position;
 }
@@ -32,5 +30,33 @@ std::size_t WordMotion::PreviousWord(std::size_t position) const {
     if (position == start) return text_.Previous(position);
     while (position > start && Kind(position - 1) == Space) --position;
     if (position == start) return position;
-    return WordStart(position - 1);
+    return RunStart(position, start);
+}
+
+std::size_t WordMotion::StartOfWord(std::size_t position) const {
+    const std::size_t line = text_.LineOf(position);
+    const std::size_t start = text_.LineStart(line);
+    const std::size_t end = text_.LineEnd(line);
+    if (position == start) return position;
+    if (position == end && Kind(position - 1) != Word) return Nowhere;
+    if (position < end) ++position;
+    while (position > start && Kind(position - 1) == Space) --position;
+    if (position == start) return position;
+    return RunStart(position, start);
+}
+
+std::size_t WordMotion::EndOfWord(std::size_t position) const {
+    const std::size_t end = text_.LineEnd(text_.LineOf(position));
+    if (position >= end) return Nowhere;
+    const int kind = Kind(position);
+    if (kind == Space) return position;
+    while (position < end && Kind(position) == kind) ++position;
+    return position;
+}
+
+std::pair<std::size_t, std::size_t> WordMotion::WordAround(std::size_t position) const {
+    std::size_t start = StartOfWord(position);
+    if (start == Nowhere) start = position;
+    const std::size_t end = EndOfWord(start);
+    return {start, end == Nowhere ? start : end};
 }

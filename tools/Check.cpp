@@ -1,14 +1,14 @@
 #include "tools/Check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "document/CaptionList.h"
 #include "document/Editing.h"
 #include "document/Unit3.h"
-#include "rtl/Errors.h"
+#include "tools/Commands.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
@@ -94,14 +94,14 @@ void ThingChecker::line(const ScannedLine& scanned) {
         head = textBeforeNul(text);
         report(lineNumber_, false, "NUL byte: markers after it on this line are not seen");
     }
-    if ((flags & HasX) && head.find(SectionWord) != std::string_view::npos) {
+    if ((flags & HasXX) && head.find(SectionWord) != std::string_view::npos) {
         sectionMarker(head);
-    } else if ((flags & HasN) && head.find(ThingWord) != std::string_view::npos) {
+    } else if ((flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
         thingMarker(head);
     } else if (!seenMarker_) {
         beforeFirstMarker(text);
     } else {
-        if ((flags & HasX) && head.find(MarkerWord) != std::string_view::npos)
+        if ((flags & HasXX) && head.find(MarkerWord) != std::string_view::npos)
             report(lineNumber_, false, "line holds " + quoted(MarkerWord) + " but is no marker");
         if (inThing_) thingLine(text);
     }
@@ -315,55 +315,43 @@ std::string_view ThingChecker::groupName(const Group& group) const {
 
 namespace {
 
+// Prints each finding as "FILE:LINE: error: TEXT"; once standard output fails, `failed` stops
+// the check.
 class PrintingSink : public FindingSink {
   public:
-    explicit PrintingSink(std::FILE* out) : out_(out) {}
     void report(const Finding& finding) override {
-        std::string line = *path + ":" + std::to_string(finding.line) +
-                           (finding.error ? ": error: " : ": warning: ") + finding.text + "\n";
-        if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
-            failed = true;
-            throw InOutError::fromErrno(errno);
-        }
+        if (failed) return;
+        failed = !WriteText(*path + ":" + std::to_string(finding.line) +
+                            (finding.error ? ": error: " : ": warning: ") + finding.text + "\n");
         ++(finding.error ? errors : warnings);
     }
     const std::string* path = nullptr;
-    bool failed = false;  // writing a finding failed
+    bool failed = false;
     std::size_t errors = 0;
     std::size_t warnings = 0;
-
-  private:
-    std::FILE* out_;
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-}  // namespace
-
-namespace {
-
-// Checks every file; returns whether all could be read. Throws InOutError when the findings
-// cannot be written.
-bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::size_t& checked,
-                std::FILE* err) {
+// Checks every file; returns whether all could be read. A reader of the findings that went away
+// ends the check at once.
+bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::size_t& checked) {
     UidRegistry uids;
     bool readable = true;
     std::vector<std::string> names;
     for (const std::string& path : paths) names.push_back(ShownName(path));
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t i = 0; i < paths.size() && !sink.failed; ++i) {
         sink.path = &names[i];
         ThingChecker checker(static_cast<int>(i), names, uids, sink);
-        try {
-            ReadInputInChunks(paths[i],
-                              [&](std::string_view chunk) { return checker.feed(chunk); });
-        } catch (const InOutError& error) {
-            if (sink.failed) throw;
-            ReportFileError(err, InputName(paths[i]), error);
+        if (!ReadInputInChunks(paths[i], [&](std::string_view chunk) {
+                return checker.feed(chunk) && !sink.failed;
+            })) {
             readable = false;
             continue;
         }
+        if (sink.failed) break;
         checker.finish();
         ++checked;
     }
@@ -372,22 +360,17 @@ bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::
 
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err) {
-    PrintingSink sink(out);
+int RunCheck(const Arguments& arguments) {
+    std::optional<std::vector<std::string>> paths = ParseCheckArguments(arguments);
+    if (!paths) return WrongCall;
+    PrintingSink sink;
     std::size_t checked = 0;
-    bool readable = false;
-    try {
-        readable = checkFiles(paths, sink, checked, err);
-        if (std::fflush(out) != 0) throw InOutError::fromErrno(errno);
-    } catch (const InOutError& error) {
-        // Only the output fails outside the reading: a reader that went away ends the check.
-        ReportFileError(err, "standard output", error);
-        return 1;
-    }
-    std::fprintf(err, "%s, %s in %s\n", counted(sink.errors, "error", "errors").c_str(),
+    const bool readable = checkFiles(*paths, sink, checked);
+    if (sink.failed || !FlushStandardOutput()) return Failed;
+    std::fprintf(stderr, "%s, %s in %s\n", counted(sink.errors, "error", "errors").c_str(),
                  counted(sink.warnings, "warning", "warnings").c_str(),
                  counted(checked, "file", "files").c_str());
-    return readable && sink.errors == 0 ? 0 : 1;
+    return readable && sink.errors == 0 ? Succeeded : Failed;
 }
 
 std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments) {

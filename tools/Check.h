@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,11 +128,6 @@ class ThingChecker {
         openByName_;
     bool indexed_ = false;
 };
-
-// Runs the check over `paths` ("-" reads standard input): findings to `out` as
-// "FILE:LINE: error: TEXT" or "FILE:LINE: warning: TEXT", messages and the summary to `err`.
-// Returns 0 when no file has an error, 1 when one has or cannot be read.
-int RunCheck(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err);
 
 // The files of `check FILE...`: at least one; names that begin with '-' (but "-" itself) only
 // after "--", since check has no options. Nothing when the call is wrong.

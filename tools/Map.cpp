@@ -1,7 +1,5 @@
 #include "tools/Map.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,9 +8,8 @@
 #include <map>
 
 #include "document/Editing.h"
-#include "document/ThingFile.h"
 #include "document/ThingTypes.h"
-#include "rtl/Errors.h"
+#include "tools/Commands.h"
 #include "tools/DisplayText.h"
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
@@ -319,9 +316,14 @@ class MapPainter {
         scale_ = PlotSize / 2 / viewHalf_;
     }
 
-    // Within the view, x - centre is at most the view's half-size: no overflow.
-    double screenX(double x) const { return PlotLeft + PlotSize / 2 + (x - x_.centre()) * scale_; }
-    double screenY(double y) const { return PlotTop + PlotSize / 2 - (y - y_.centre()) * scale_; }
+    // From halves, as x - centre overflows at a view edge kept within the doubles; halving and
+    // doubling are exact, so ordinary positions land where (x - centre) * scale puts them.
+    double screenX(double x) const {
+        return PlotLeft + PlotSize / 2 + (x / 2 - x_.centre() / 2) * (2 * scale_);
+    }
+    double screenY(double y) const {
+        return PlotTop + PlotSize / 2 - (y / 2 - y_.centre() / 2) * (2 * scale_);
+    }
 
     // Calls `draw` with each multiple of the step within the axis' view, counted, so that a step
     // too small to change a value can never run away.
@@ -492,36 +494,21 @@ std::string MapSvg(const std::vector<MapThing>& things, const std::string& headi
     return MapPainter(things, heading).paint();
 }
 
-int RunMap(const std::string& in, const std::string& out, const std::optional<std::string>& section,
-           std::FILE* err) {
-    EntryList entries;
-    VectorCaptionList captions;
-    try {
-        if (in == "-") {
-            LoadThingStream(STDIN_FILENO, entries, captions);
-        } else {
-            LoadThingFile(in, entries, captions);
-        }
-    } catch (const InOutError& error) {
-        ReportFileError(err, InputName(in), error);
-        return 1;
-    }
+int RunMap(const Arguments& arguments) {
+    std::optional<MapArguments> map = ParseMapArguments(arguments);
+    if (!map) return WrongCall;
+    const Document* document = LoadDocument(map->in);
+    if (document == nullptr) return Failed;
     bool sectionFound = false;
-    std::vector<MapThing> things = CollectThings(entries, captions, section, sectionFound);
+    std::vector<MapThing> things =
+        CollectThings(document->entries, document->captions, map->section, sectionFound);
     if (!sectionFound) {
-        std::fprintf(err, "tngtool: %s: no section named \"%s\"\n",
-                     ShownName(InputName(in)).c_str(), ShownName(*section).c_str());
-        return 1;
+        ReportProblem(InputName(map->in), "no section named \"" + ShownName(*map->section) + "\"");
+        return Failed;
     }
-    std::string heading = "Things of " + (in == "-" ? std::string("standard input") : in);
-    if (section) heading += ", section " + *section;
-    try {
-        WriteOutput(out, MapSvg(things, DisplayArgument(heading)));
-    } catch (const InOutError& error) {
-        ReportFileError(err, OutputName(out), error);
-        return 1;
-    }
-    return 0;
+    std::string heading = "Things of " + InputName(map->in);
+    if (map->section) heading += ", section " + *map->section;
+    return WriteOutput(map->out, MapSvg(things, DisplayArgument(heading))) ? Succeeded : Failed;
 }
 
 std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments) {

@@ -1,7 +1,6 @@
 // `tngtool map`: a top-down picture (SVG) of where a level's things stand.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,16 +21,10 @@ struct MapThing {
 std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
                                     const std::optional<std::string>& section, bool& sectionFound);
 
-// The SVG picture: one mark per positioned thing (x right, y up, one scale for both), its shape
-// and colour by type, with a legend, axes and the bounding box of the positions. `heading` is
-// UTF-8.
+// The SVG picture: one mark per positioned thing whose position is finite (the others are
+// counted as unplaced), x right, y up, one scale for both, its shape and colour by type, with a
+// legend, axes and the bounding box of the positions. `heading` is UTF-8.
 std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading);
-
-// Reads `in` ("-": standard input) and writes its map to `out` ("-": standard output). Returns
-// 0, or 1 after a message on `err` when a file cannot be read or written or no section has the
-// name asked for.
-int RunMap(const std::string& in, const std::string& out, const std::optional<std::string>& section,
-           std::FILE* err);
 
 struct MapArguments {
     std::string in;

@@ -2,34 +2,120 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "document/ThingFile.h"
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
 #include "tools/DisplayText.h"
 
-void ReadInputInChunks(const std::string& path,
+namespace {
+
+constexpr std::string_view StandardStream = "-";
+
+bool standardOutputFailed = false;
+
+// Runs `step` on the file that messages call `name`; an I/O error is told and gives false. The
+// system's texts are Windows-1252, as the editor shows them.
+template <class Step>
+bool onFile(const std::string& name, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const InOutError& error) {
+        ReportProblem(name, DisplayText(error.what()));
+        return false;
+    }
+}
+
+bool failStandardOutput(int errnoValue) {
+    if (!standardOutputFailed) {
+        standardOutputFailed = true;
+        ReportProblem(OutputName("-"), DisplayText(InOutError::fromErrno(errnoValue).what()));
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string InputName(const std::string& path) {
+    return path == StandardStream ? "standard input" : path;
+}
+
+std::string OutputName(const std::string& path) {
+    return path == StandardStream ? "standard output" : path;
+}
+
+void ReportProblem(const std::string& name, std::string_view text) {
+    std::fprintf(stderr, "tngtool: %s: %.*s\n", ShownName(name).c_str(),
+                 static_cast<int>(text.size()), text.data());
+}
+
+const Document* LoadDocument(const std::string& in) {
+    static Document* const document = new Document;  // kept to the end, see above
+    bool loaded = onFile(InputName(in), [&] {
+        if (in == StandardStream) {
+            LoadThingStream(STDIN_FILENO, document->entries, document->captions);
+        } else {
+            LoadThingFile(in, document->entries, document->captions);
+        }
+    });
+    return loaded ? document : nullptr;
+}
+
+bool LoadCaptions(const std::string& in, CaptionList& captions) {
+    return onFile(InputName(in), [&] {
+        if (in == StandardStream) {
+            LoadThingCaptionsStream(STDIN_FILENO, captions);
+        } else {
+            LoadThingCaptions(in, captions);
+        }
+    });
+}
+
+bool SaveDocument(const std::string& out, const Document& document) {
+    return onFile(OutputName(out), [&] {
+        if (out == StandardStream) {
+            SaveThingStream(STDOUT_FILENO, document.entries, document.captions);
+        } else {
+            SaveThingFile(out, document.entries, document.captions);
+        }
+    });
+}
+
+bool ReadInputInChunks(const std::string& in,
                        const std::function<bool(std::string_view)>& consume) {
-    if (path == "-") {
-        ReadDescriptorInChunks(STDIN_FILENO, consume);
-    } else {
-        ReadFileInChunks(path, consume);
-    }
+    return onFile(InputName(in), [&] {
+        if (in == StandardStream) {
+            ReadDescriptorInChunks(STDIN_FILENO, consume);
+        } else {
+            ReadFileInChunks(in, consume);
+        }
+    });
 }
 
-void WriteOutput(const std::string& path, std::string_view bytes) {
+bool WriteOutput(const std::string& out, std::string_view bytes) {
     auto write = [&](FileSink& sink) { sink.write(bytes); };
-    if (path == "-") {
-        std::fflush(stdout);
-        WriteDescriptor(STDOUT_FILENO, write);
-    } else {
-        WriteFile(path, bytes.size(), write);
-    }
+    if (out != StandardStream) return onFile(out, [&] { WriteFile(out, bytes.size(), write); });
+    return FlushStandardOutput() &&  // what stdio holds goes first
+           onFile(OutputName(out), [&] { WriteDescriptor(STDOUT_FILENO, write); });
 }
 
-std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+bool WriteText(std::string_view text) {
+    if (standardOutputFailed) return false;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        return failStandardOutput(errno);
+    return true;
+}
 
-std::string OutputName(const std::string& path) { return path == "-" ? "standard output" : path; }
+bool WriteLine(std::string_view text) {
+    if (!WriteText(text)) return false;
+    return std::fputc('\n', stdout) != EOF || failStandardOutput(errno);
+}
 
-void ReportFileError(std::FILE* err, const std::string& name, const InOutError& error) {
-    std::fprintf(err, "tngtool: %s: %s\n", ShownName(name).c_str(),
-                 DisplayText(error.what()).c_str());
+bool FlushStandardOutput() {
+    if (standardOutputFailed) return false;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return failStandardOutput(errno);
+    return true;
 }

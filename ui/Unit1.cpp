@@ -359,8 +359,24 @@ void TForm1::ListBox1Click(TObject* /*Sender*/) {
 
 void TForm1::Memo1Change(TObject* /*Sender*/) {
     const int k = ListBox1->ItemIndex();
-    if (Search.SearchActive == 0 && k >= 0) StoreEditedText(Entries, Edit, k, Memo1->Text());
+    if (Search.SearchActive == 0 && k >= 0) StorePaneChange(k);
     DocumentChanged();
+}
+
+// Entry k held the pane's text when the change before this one was stored into it, and then
+// the change alone is stored; otherwise, the whole text.
+void TForm1::StorePaneChange(int k) {
+    const TextPane::Change& change = Memo1->LastChange();
+    const auto entry = static_cast<std::size_t>(k);
+    if (!change.whole && storedEntry_ == k && storedRevision_ + 1 == change.revision &&
+        entry < Entries.size() &&
+        Entries[entry].size() + change.inserted.size() - change.removed == Memo1->Length()) {
+        StoreEditedSplice(Entries, Edit, k, change.from, change.removed, change.inserted);
+    } else {
+        StoreEditedText(Entries, Edit, k, Memo1->Text());
+    }
+    storedEntry_ = k;
+    storedRevision_ = change.revision;
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {

@@ -92,6 +92,11 @@ class TForm1 : public TForm, public FindView {
     void ShowFindDialog() override;
 
   private:
+    // Memo1Change's store into entry k.
+    void StorePaneChange(int k);
+    int storedEntry_ = -1;  // which entry, at which revision of the pane, was stored last
+    std::uint64_t storedRevision_ = 0;
+
     void CreateComponents();
     void PlaceComponents();
     void ConnectHandlers();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,35 @@ TEST_F(EditDocument, StoringTextSetsModifiedOnlyWhenItDiffersAndNeverClearsIt) {
     StoreEditedText(entries, fresh, -1, "typed with nothing selected");
     EXPECT_EQ(entries, before);
     EXPECT_EQ(fresh.Modified, 0);
+}
+
+TEST_F(EditDocument, AStoredSpliceChangesItsBytesAndSetsModifiedAsTheWholeTextWould) {
+    SelectEntry(entries, captions, state, 1);  // "NewThing A;\r\na;"
+    const struct {
+        std::size_t from, removed;
+        const char* inserted;
+        const char* after;
+        int modified;
+    } steps[] = {
+        {13, 1, "a", "NewThing A;\r\na;", 0},  // the same byte again
+        {13, 1, "b", "NewThing A;\r\nb;", 1},  // as long, but another byte
+        {13, 1, "a", "NewThing A;\r\na;", 1},  // back: still modified
+        {15, 0, "\r\nc", "NewThing A;\r\na;\r\nc", 1},
+    };
+    for (const auto& step : steps) {
+        StoreEditedSplice(entries, state, 1, step.from, step.removed, step.inserted);
+        EXPECT_EQ(entries[1], step.after);
+        EXPECT_EQ(state.Modified, step.modified) << step.after;
+    }
+    EditState fresh;
+    SelectEntry(entries, captions, fresh, 2);
+    StoreEditedSplice(entries, fresh, 2, 0, 0, "x");
+    EXPECT_EQ(fresh.Modified, 1) << "a change of length decides";
+    EXPECT_THROW(StoreEditedSplice(entries, fresh, 2, 99, 0, "x"), std::out_of_range);
+    EXPECT_THROW(StoreEditedSplice(entries, fresh, 9, 0, 0, "x"), ListIndexError);
+    const EntryList before = entries;
+    StoreEditedSplice(entries, fresh, -1, 0, 0, "typed with nothing selected");
+    EXPECT_EQ(entries, before);
 }
 
 TEST_F(EditDocument, DeleteRemovesThingsAndRefusesSectionMarkers) {

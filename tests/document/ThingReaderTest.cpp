@@ -137,6 +137,12 @@ TEST(ThingReader, TellsWhereAFileLineLands) {
         {"NewThing A;\r\nb;\r\n\x1A\r\nc;\r\n", 3, std::nullopt},  // the data ended
         {"NewThing A;\r\nb;\r\n\x1A\r\nc;\r\n", 4, std::nullopt},
         {"NewThing A;\r\nb;\r\n", UINT64_MAX, std::nullopt},
+        // Plain lines read as one run, the line sought inside it or past its end.
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\nNewThing B;\r\n", 4, std::pair{0, 21}},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n", 4, std::pair{0, 21}},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n", 5, std::nullopt},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n\r\n", 5, std::pair{0, 23}},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n\r\n", 6, std::nullopt},
     };
     for (const auto& c : cases) {
         for (std::size_t size : {std::size_t{1}, std::size_t{3}, c.bytes.size()}) {

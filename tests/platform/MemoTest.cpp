@@ -167,8 +167,19 @@ bool InsideALineBreak(const std::string& bytes, std::size_t position) {
 }
 
 // Random edits, checked against the same edits made on plain bytes: what each keeps, what the
-// pane shows of it, and that undo and redo give back exactly the texts before and after.
+// pane shows of it, that each change comes as a splice of the text before it, and that undo and
+// redo give back exactly the texts before and after.
 TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
+    std::string spliced;  // the text as the reported changes make it
+    memo->OnChange = [this, &spliced](TObject*) {
+        const TextPane::Change& change = memo->LastChange();
+        if (change.whole) {
+            spliced = memo->Text();
+        } else {
+            spliced.replace(change.from, change.removed, change.inserted);
+        }
+        textsSeen.push_back(memo->Text());
+    };
     // Pieces to insert: line breaks of every kind, the stand-ins, characters outside the code
     // page (one beyond U+FFFF), a line separator, and text that spans lines.
     const QString pieces[] = {"a",
@@ -190,7 +201,8 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
                               QString::fromUtf8("a\xE6\x97\xA5\nb")};
     // What the pane keeps of a typed or pasted piece.
     const auto keptForm = [](QString piece) {
-        return PaneTextToAnsi(piece.replace("\r\n", "\n").replace(u'\r', u'\n'));
+        piece.replace("\r\n", "\n").replace(u'\r', u'\n');
+        return PaneTextToAnsi(piece.replace(QChar(0x240A), u'\n').replace(QChar(0x240D), u'\n'));
     };
     const auto previous = [](const std::string& bytes, std::size_t at) -> std::size_t {
         if (at >= 2 && bytes.compare(at - 2, 2, "\r\n") == 0) return at - 2;
@@ -213,6 +225,9 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
             std::size_t to = std::min(before.size(), from + random() % 6);
             if (InsideALineBreak(before, from)) ++from;
             if (InsideALineBreak(before, to) || to < from) to = std::max(from, to + 1);
+            // Typing or erasing on where the last step left the cursor may join that step
+            // (tested on its own); here every edit is a step of its own.
+            if (from == to && from == editor()->CursorPosition()) continue;
             editor()->SetSelection(from, to);
             ASSERT_EQ(editor()->AnchorPosition(), from);
             ASSERT_EQ(editor()->CursorPosition(), to);
@@ -283,6 +298,7 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
             }
             const std::string& kept = memo->Text();
             ASSERT_EQ(kept, expected) << "step " << step;
+            ASSERT_EQ(spliced, expected) << "step " << step;
             ASSERT_EQ(Shown(editor()), AnsiToPaneText(kept))
                 << "the pane shows what it keeps, step " << step;
             ASSERT_FALSE(InsideALineBreak(kept, editor()->CursorPosition())) << "step " << step;
@@ -365,11 +381,12 @@ TEST_F(Memo, TypingAnUnkeptCharacterKeepsTheCursorAfterIt) {
     EXPECT_EQ(editor()->CursorPosition(), 7u);
 }
 
+// A typed stand-in is a line break of its own; a CR and an LF that meet are one.
 TEST_F(Memo, StandInsThatMeetBecomeALineBreak) {
     memo->SetText("a\nb");  // a lone LF
     editor()->SetSelection(1, 1);
     TypeText(editor(), QString(QChar(0x240D)));
-    EXPECT_EQ(memo->Text(), "a\r\nb");
+    EXPECT_EQ(memo->Text(), "a\r\n\nb");
     EXPECT_EQ(editor()->LineCount(), 2u);
     EXPECT_EQ(editor()->CursorPosition(), 3u) << "after the line break";
     memo->SetText("a\rX\nb");
@@ -420,27 +437,30 @@ TEST_F(Memo, TheMouseSelects) {
     const QRect start = (editor()->SetSelection(0, 0), editor()->CursorRect());
     editor()->SetSelection(14, 14);
     const QPoint second = editor()->CursorRect().center();
+    editor()->SetSelection(17, 17);
+    const QPoint nearSecondsEnd = editor()->CursorRect().center();
     QWidget* view = editor()->viewport();
     QTest::mousePress(view, Qt::LeftButton, {}, start.center() + QPoint(1, 0));
     QTest::mouseMove(view, second);
     QTest::mouseRelease(view, Qt::LeftButton, {}, second);
     EXPECT_EQ(editor()->SelectedText(), "first line\nse");
-    // A double click held and dragged selects whole words.
+    // A double click held and dragged selects whole words, up to the nearer end of the word.
     const QPoint inFirst = start.center() + QPoint(3, 0);
     QTest::mousePress(view, Qt::LeftButton, {}, inFirst);
     QTest::mouseRelease(view, Qt::LeftButton, {}, inFirst);
     QMouseEvent twice(QEvent::MouseButtonDblClick, inFirst, view->mapToGlobal(inFirst),
                       Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(view, &twice);
-    QMouseEvent dragged(QEvent::MouseMove, second, view->mapToGlobal(second), Qt::NoButton,
-                        Qt::LeftButton, {});
+    QMouseEvent dragged(QEvent::MouseMove, nearSecondsEnd, view->mapToGlobal(nearSecondsEnd),
+                        Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(view, &dragged);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, second);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, nearSecondsEnd);
     EXPECT_EQ(editor()->SelectedText(), "first line\nsecond");
     QTest::mouseDClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
     EXPECT_EQ(editor()->SelectedText(), "first");
     QTest::mouseClick(view, Qt::LeftButton, {}, start.center() + QPoint(3, 0));
-    EXPECT_EQ(editor()->SelectedText(), "first line") << "a third click selects the line";
+    EXPECT_EQ(editor()->SelectedText(), "first line\n")
+        << "a third click selects the line and its line break";
 }
 
 TEST_F(Memo, ThePaneTakesTheWindowsFontUnshaped) {

@@ -17,8 +17,10 @@ std::vector<std::size_t> startsOf(const std::string& bytes) {
     return starts;
 }
 
+// Reads the text without closing its gap, as the pane does.
 void expectLines(const LineText& text, const std::string& bytes) {
-    ASSERT_EQ(text.Bytes(), bytes);
+    ASSERT_TRUE(text.Equals(bytes));
+    ASSERT_EQ(text.Copy(0, text.Size()), bytes);
     const std::vector<std::size_t> starts = startsOf(bytes);
     ASSERT_EQ(text.LineCount(), starts.size()) << bytes;
     for (std::size_t line = 0; line < starts.size(); ++line) {
@@ -36,6 +38,18 @@ TEST(LineText, OnlyCrLfEndsALine) {
     EXPECT_EQ(text.CharacterOf(7), 6u) << "a line break is one character";
     EXPECT_EQ(text.PositionOfCharacter(6), 7u);
     EXPECT_EQ(text.PositionOfCharacter(99), text.Size());
+}
+
+TEST(LineText, KeepsTheRoomItIsGivenForEdits) {
+    std::string bytes = "ab\r\ncd";
+    bytes.reserve(64);
+    const char* room = bytes.data();
+    LineText text;
+    text.Reset(std::move(bytes));
+    text.Replace(0, 0, "x");
+    text.Replace(7, 7, "y");
+    EXPECT_EQ(text.Bytes(), "xab\r\ncdy");
+    EXPECT_EQ(text.Bytes().data(), room) << "no byte went elsewhere";
 }
 
 TEST(LineText, StepsOverALineBreakWhole) {
@@ -75,20 +89,35 @@ TEST(LineText, ReplaceTellsWhichLinesItReplaced) {
     }
 }
 
-// Random edits with many line breaks, against the plain reading.
+// Random edits with many line breaks, against the plain reading: mostly near the last one, as
+// typing goes, now and then anywhere, and now and then read in one piece or made ready for an
+// edit elsewhere.
 TEST(LineText, KeepsItsLinesThroughRandomEdits) {
     std::mt19937 random(7);
     const char alphabet[] = {'\r', '\n', 'a', 'b'};
     std::string bytes;
     LineText text;
-    for (int step = 0; step < 2000; ++step) {
-        const std::size_t from = random() % (bytes.size() + 1);
+    std::size_t last = 0;
+    for (int step = 0; step < 3000; ++step) {
+        if (random() % 50 == 0) {
+            ASSERT_EQ(text.Bytes(), bytes);
+        }
+        if (random() % 50 == 0) text.PrepareEditAt(random() % (bytes.size() + 1));
+        const std::size_t near = std::min(bytes.size(), last + random() % 3);
+        const std::size_t from = random() % 4 == 0 ? random() % (bytes.size() + 1) : near;
         const std::size_t to = std::min(bytes.size(), from + random() % 4);
         std::string inserted(random() % 4, 'a');
         for (char& c : inserted) c = alphabet[random() % 4];
-        text.Replace(from, to, inserted);
+        const LineText::Change change = text.Replace(from, to, inserted);
         bytes.replace(from, to - from, inserted);
+        last = from + inserted.size();
+        EXPECT_EQ(change.from, from);
+        EXPECT_EQ(change.removedBytes, to - from);
+        EXPECT_EQ(change.addedBytes, inserted.size());
         expectLines(text, bytes);
+        const std::size_t at = random() % (bytes.size() + 1);
+        const LineText::Pieces pieces = text.Range(at, bytes.size());
+        ASSERT_EQ(std::string(pieces.first) + std::string(pieces.second), bytes.substr(at));
         if (HasFailure()) return;
     }
 }

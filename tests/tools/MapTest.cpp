@@ -169,6 +169,9 @@ TEST(Map, ExtremePositionsGiveAFinitePicture) {
         {"the smallest doubles", {{5e-324, 0}, {1e-323, -5e-324}}, 2},
         {"far and near", {{1e300, 1e-300}, {-1e-300, 0}}, 2},
         {"not finite", {{Infinity, 0}, {0, NotANumber}, {-Infinity, -Infinity}, {2, 3}}, 1},
+        {"largest on both axes, the far ends apart",
+         {{Largest, -5.8e303}, {3.5e-264, Largest}, {4.3e-300, -1.74e308}},
+         3},
         {"an ordinary level", {{0, 0}, {100, 50}, {-20.5, 7}}, 3},
     };
     for (const ExtremeSet& set : sets) {

@@ -40,9 +40,11 @@ for i in "${!names[@]}"; do
         esac
         one_line "$call message for '${shown[i]}'" "$work/err" "tngtool: $name: Fichier introuvable"
     done
-    message normalize "$work/source" "$file.out/x"
-    one_line "normalize output message for '${shown[i]}'" "$work/err" \
-        "tngtool: $name.out/x: Fichier introuvable"
+    for call in normalize map; do
+        message "$call" "$work/source" "$file.out/x"
+        one_line "$call output message for '${shown[i]}'" "$work/err" \
+            "tngtool: $name.out/x: Fichier introuvable"
+    done
 done
 
 cp "$work/source" "$work/level.tng"

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <random>
 
 #include "document/Unit3.h"
 #include "platform/AnsiText.h"
@@ -164,6 +165,57 @@ TEST_F(MainWindow, BackspaceInAnEmptyListReportsTheListIndexError) {
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].text, "Indice de liste hors limites (-1)");
     EXPECT_EQ(form1->Memo1->Text(), "");
+}
+
+// Clicks, keys at random places, undo and redo, deleting entries, in a random order: after each,
+// the selected entry holds what the pane shows.
+TEST_F(MainWindow, TheSelectedEntryHoldsWhatThePaneShowsThroughRandomEdits) {
+    Open(Fixture("north.tng"));
+    TextPane* pane = form1->Memo1->Editor();
+    std::mt19937 random(24);
+    for (int step = 0; step < 400; ++step) {
+        const int captions = form1->ListBox1->Items->Count();
+        const std::size_t size = pane->Text().Size();
+        const std::size_t at = random() % (size + 1);
+        switch (random() % 8) {
+            case 0:
+                if (captions > 0) ClickCaption(static_cast<int>(random() % captions));
+                break;
+            case 1:
+                pane->SetSelection(at, std::min(size, at + random() % 3));
+                QTest::keyClick(pane, static_cast<char>('a' + random() % 3));
+                break;
+            case 2:
+                QTest::keyClick(pane, Qt::Key_Backspace);
+                break;
+            case 3:
+                pane->SetSelection(at, at);
+                QTest::keyClick(pane, Qt::Key_Return);
+                break;
+            case 4:
+                QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+                break;
+            case 5:
+                QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case 6:
+                QTest::keyClick(pane, 'x');
+                break;
+            default: {
+                const int k = form1->ListBox1->ItemIndex();
+                if (random() % 4 == 0 && k >= 0 && captions > 3 &&
+                    !IsSectionMarker(form1->Captions(), k)) {
+                    ChooseDeleteItem();
+                }
+                break;
+            }
+        }
+        const int k = form1->ListBox1->ItemIndex();
+        if (k >= 0) {
+            ASSERT_EQ(Entries[static_cast<std::size_t>(k)], form1->Memo1->Text())
+                << "step " << step;
+        }
+    }
 }
 
 }  // namespace

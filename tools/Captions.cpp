@@ -1,0 +1,13 @@
+// `tngtool captions IN`: the caption of every entry of IN, one a line.
+#include "tools/Commands.h"
+#include "tools/ToolFiles.h"
+
+int RunCaptions(const Arguments& arguments) {
+    if (arguments.size() != 1) return WrongCall;
+    static VectorCaptionList* captions = new VectorCaptionList;  // kept to the end, as documents
+    if (!LoadCaptions(arguments[0], *captions)) return Failed;
+    for (const std::string& caption : captions->items()) {
+        if (!WriteLine(caption)) return Failed;
+    }
+    return Succeeded;
+}
