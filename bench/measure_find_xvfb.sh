@@ -15,11 +15,7 @@ if [ $# -ne 3 ]; then
 fi
 build=$1 file=$2 text=$3 runs=${RUNS:-5}
 source "$(dirname "$0")/xvfb_session.sh"
-"$build/bin/quillmere" "$file" >/dev/null 2>&1 &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
-sleep 3  # the file is read once the window is up
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the window
+open_window "$build" "$file"
 timed() { "$screen_timer" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
 
 # The list's rows are 13 pixels high from 24 pixels below the window's top; Search is at the

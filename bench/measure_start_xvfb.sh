@@ -35,9 +35,6 @@ a=$(printf '%s\n' "${whole[@]}" | median)
 b=$(printf '%s\n' "${at_line[@]}" | median)
 echo "medians: FILE $a ms, FILE:$line $b ms, ratio $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }')"
 if [ -n "${SHOT:-}" ]; then
-    "$build/bin/quillmere" "$file:$line" >/dev/null 2>&1 &
-    app=$!
-    xdotool search --sync --onlyvisible --name Quillmere >/dev/null
-    sleep 3
-    xwd -root -silent | convert xwd:- -crop 529x313+220+172 +repage "$SHOT"
+    open_window "$build" "$file:$line"
+    xwd -root -silent | convert xwd:- -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
 fi

@@ -14,3 +14,13 @@ Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
 server=$!
 trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 sleep 1
+
+# open_window BUILD_DIR ARGS...: starts BUILD_DIR's quillmere with ARGS as $app, waits for its
+# window ($window) and for the file to be read, and sets X, Y, WIDTH and HEIGHT to its place.
+open_window() {
+    "$1/bin/quillmere" "${@:2}" >/dev/null 2>&1 &
+    app=$!
+    window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
+    sleep 3
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
