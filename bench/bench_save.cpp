@@ -36,6 +36,20 @@ void BM_ThingFileBytes(benchmark::State& state) {
                             static_cast<std::int64_t>(size));
 }
 
+// The recovery copy's snapshot, taken on the window's thread into room made before.
+void BM_ThingFileBytesIntoKeptRoom(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const LoadedDocument& document = LoadedBenchDocument(megabytes);
+    std::string bytes;
+    ThingFileBytesInto(document.entries, document.captions, bytes);
+    for (auto _ : state) {
+        ThingFileBytesInto(document.entries, document.captions, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
+}
+
 }  // namespace
 
 // Saving waits for the disk, so wall-clock time is what counts.
@@ -46,5 +60,6 @@ BENCHMARK(BM_SaveThingFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ThingFileBytes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThingFileBytesIntoKeptRoom)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
         std::perror("time_screen_change");
         return 1;
     }
+    // FIRST_ONLY=1: done at the first change, for a window whose caret keeps blinking.
+    const bool firstOnly = std::getenv("FIRST_ONLY") != nullptr;
     double first = -1;
     double last = -1;
     Clock::time_point lastChange = start;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
             shown = std::move(now);
         }
         const double quiet = millisecondsSince(lastChange);
-        if ((first >= 0 && quiet > quietTime) || (first < 0 && quiet > 20000)) break;
+        if ((first >= 0 && (quiet > quietTime || firstOnly)) || (first < 0 && quiet > 20000)) break;
     }
     int status = 0;
     if (waitpid(command, &status, WNOHANG) == 0) {

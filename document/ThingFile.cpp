@@ -115,13 +115,17 @@ std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions
     return bytes;
 }
 
+std::size_t ThingFileSize(const EntryList& entries, const CaptionList& captions) {
+    SizeSink size;
+    writeThingFile(entries, captions, size);
+    return size.bytes;
+}
+
 void ThingFileBytesInto(const EntryList& entries, const CaptionList& captions, std::string& bytes) {
     StringSink sink;
     sink.text = std::move(bytes);
     sink.text.clear();
-    SizeSink size;
-    writeThingFile(entries, captions, size);
-    sink.text.reserve(size.bytes);  // one allocation instead of a doubling string
+    sink.text.reserve(ThingFileSize(entries, captions));  // one allocation, not a doubling string
     writeThingFile(entries, captions, sink);
     bytes = std::move(sink.text);
 }

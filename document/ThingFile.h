@@ -44,5 +44,7 @@ void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captio
 
 // The bytes SaveThingFile writes.
 std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions);
+// Their number, without making them.
+std::size_t ThingFileSize(const EntryList& entries, const CaptionList& captions);
 // The same into `bytes`, whose room is used again.
 void ThingFileBytesInto(const EntryList& entries, const CaptionList& captions, std::string& bytes);

@@ -15,7 +15,9 @@ TApplication::TApplication(int& argc, char** argv)
     Application = this;
     QObject::connect(qtApplication_.get(), &QGuiApplication::applicationStateChanged,
                      qtApplication_.get(), [this](Qt::ApplicationState state) {
-                         if (state != Qt::ApplicationActive) return;
+                         // Not over a dialog that is waiting for an answer.
+                         if (state != Qt::ApplicationActive || QApplication::activeModalWidget())
+                             return;
                          Dispatch([this] {
                              if (OnActivate) OnActivate(this);
                          });

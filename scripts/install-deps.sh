@@ -12,7 +12,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev time acl
-  xvfb xauth
+  xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev file groff-base libxml2-utils
   shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 )

@@ -194,34 +194,90 @@ void ThingChecker::thingLine(std::string_view text) {
 void ThingChecker::groupStart(std::string_view name) {
     const std::size_t index = groups_.size();
     groups_.push_back(
-        Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, true});
+        Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, true});
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
     ++openCount_;
-    constexpr std::size_t FewGroups = 16;  // walked back faster than looked up
-    if (indexed_) {
-        openByName_[std::string(name)].push_back(index);
-    } else if (openCount_ > FewGroups) {
-        for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next)
-            openByName_[std::string(groupName(groups_[open]))].push_back(open);
-        indexed_ = true;
+    if (indexed_) indexGroup(index);
+}
+
+std::size_t ThingChecker::slotOf(std::string_view name, std::size_t hash) const {
+    const std::size_t mask = nameSlots_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (nameSlots_[slot] != NoGroup &&
+           (slotHashes_[slot] != hash || groupName(groups_[nameSlots_[slot]]) != name))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+// Makes the open group `index` the latest of its name; the table stays at most half full.
+void ThingChecker::indexGroup(std::size_t index) {
+    if (2 * (namesIndexed_ + 1) > nameSlots_.size()) {
+        std::vector<std::size_t> slots(std::max<std::size_t>(64, 4 * nameSlots_.size()), NoGroup);
+        std::vector<std::size_t> hashes(slots.size());
+        slots.swap(nameSlots_);
+        hashes.swap(slotHashes_);
+        for (std::size_t old = 0; old < slots.size(); ++old) {
+            if (slots[old] == NoGroup) continue;
+            std::size_t slot = hashes[old] & (nameSlots_.size() - 1);
+            while (nameSlots_[slot] != NoGroup) slot = (slot + 1) & (nameSlots_.size() - 1);
+            nameSlots_[slot] = slots[old];
+            slotHashes_[slot] = hashes[old];
+        }
     }
+    const std::string_view name = groupName(groups_[index]);
+    const std::size_t hash = std::hash<std::string_view>()(name);
+    const std::size_t slot = slotOf(name, hash);
+    if (nameSlots_[slot] == NoGroup) {
+        ++namesIndexed_;
+        slotHashes_[slot] = hash;
+    }
+    groups_[index].sameName = nameSlots_[slot];
+    nameSlots_[slot] = index;
+}
+
+// Linear probing's deletion: later entries of the probe run move up into the gap.
+void ThingChecker::eraseSlot(std::size_t slot) {
+    const std::size_t mask = nameSlots_.size() - 1;
+    for (std::size_t next = (slot + 1) & mask; nameSlots_[next] != NoGroup;
+         next = (next + 1) & mask) {
+        const std::size_t home = slotHashes_[next] & mask;
+        // The entry may fill the gap when its home does not lie after the gap in its run.
+        if (((next - home) & mask) >= ((next - slot) & mask)) {
+            nameSlots_[slot] = nameSlots_[next];
+            slotHashes_[slot] = slotHashes_[next];
+            slot = next;
+        }
+    }
+    nameSlots_[slot] = NoGroup;
+    --namesIndexed_;
 }
 
 // The group of that name opened last and still open, or NoGroup; no longer listed by name.
 std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
     if (!indexed_) {
+        // Mostly the group closed is among the last opened; once one is not, the open groups
+        // are indexed by name from then on.
+        constexpr int FewSteps = 16;
         std::size_t index = lastOpen_;
-        while (index != NoGroup && groupName(groups_[index]) != name)
+        for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
+            if (groupName(groups_[index]) == name) return index;
             index = groups_[index].previous;
-        return index;
+        }
+        if (index == NoGroup) return NoGroup;
+        indexed_ = true;
+        for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next)
+            indexGroup(open);
     }
-    auto found = openByName_.find(name);
-    if (found == openByName_.end()) return NoGroup;
-    const std::size_t index = found->second.back();
-    found->second.pop_back();
-    if (found->second.empty()) openByName_.erase(found);
+    const std::size_t slot = slotOf(name, std::hash<std::string_view>()(name));
+    const std::size_t index = nameSlots_[slot];
+    if (index == NoGroup) return NoGroup;
+    if (groups_[index].sameName != NoGroup) {
+        nameSlots_[slot] = groups_[index].sameName;
+    } else {
+        eraseSlot(slot);
+    }
     return index;
 }
 
@@ -274,7 +330,9 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
     groupNames_.clear();
     firstOpen_ = lastOpen_ = NoGroup;
     openCount_ = 0;
-    openByName_.clear();
+    nameSlots_.clear();
+    slotHashes_.clear();
+    namesIndexed_ = 0;
     indexed_ = false;
 }
 

@@ -64,16 +64,10 @@ class ThingChecker {
         std::uint64_t line;
         std::size_t previous;  // NoGroup at the ends
         std::size_t next;
+        std::size_t sameName;  // the open group of this name opened before it, when indexed
         bool open;
     };
     static constexpr std::size_t NoGroup = static_cast<std::size_t>(-1);
-
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>()(name);
-        }
-    };
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -84,6 +78,9 @@ class ThingChecker {
     void groupStart(std::string_view name);
     void groupEnd(std::string_view name);
     std::size_t takeLastOpenGroup(std::string_view name);
+    void indexGroup(std::size_t index);
+    std::size_t slotOf(std::string_view name, std::size_t hash) const;
+    void eraseSlot(std::size_t slot);
     void closeGroup(std::size_t index);
     void reportOpenGroups(bool atEndThing);
     void closeThing();
@@ -117,15 +114,18 @@ class ThingChecker {
     std::string thingCaption_;
 
     // The groups of the current thing: a closed one stays in groups_ until every group after it
-    // is closed too. With few open, the last of a name is found by walking back; with many,
-    // openByName_ holds the open ones of each name, the latest last.
+    // is closed too. The last open group of a name is found by walking back a few steps; when
+    // that is not enough, the open groups are indexed by name for the rest of the thing:
+    // nameSlots_ holds the latest open group of each name (an open-addressing table, linear
+    // probing), whose sameName leads to the earlier ones.
     std::vector<Group> groups_;
     std::string groupNames_;
     std::size_t firstOpen_ = NoGroup;
     std::size_t lastOpen_ = NoGroup;
     std::size_t openCount_ = 0;
-    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>>
-        openByName_;
+    std::vector<std::size_t> nameSlots_;  // group index or NoGroup; a power of two long
+    std::vector<std::size_t> slotHashes_;
+    std::size_t namesIndexed_ = 0;
     bool indexed_ = false;
 };
 

@@ -18,10 +18,6 @@ namespace {
 // keys makes one copy.
 constexpr int CoalesceMilliseconds = 200;
 
-std::string shownName(const std::string& path) {
-    return FileNameToAnsi(path.substr(path.find_last_of('/') + 1));
-}
-
 std::string localTime(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
@@ -33,7 +29,7 @@ std::string localTime(std::int64_t seconds) {
 
 bool askRestore(const RecoveryCopy& copy) {
     const std::string text = "Quillmere stopped before the changes to " +
-                             shownName(copy.record.path) + " were saved (" +
+                             ShownFileName(copy.record.path) + " were saved (" +
                              localTime(copy.writtenAt) + "). Restore them?";
     return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes;
 }
@@ -41,6 +37,10 @@ bool askRestore(const RecoveryCopy& copy) {
 bool ownCopy(const RecoveryCopy& copy) { return copy.record.pid == static_cast<long>(::getpid()); }
 
 }  // namespace
+
+std::string ShownFileName(const std::string& path) {
+    return FileNameToAnsi(path.substr(path.find_last_of('/') + 1));
+}
 
 std::string RecoveryPathOf(const std::string& path) {
     std::error_code error;
@@ -86,9 +86,15 @@ void DocumentRecovery::Tick() {
     }
     std::unique_lock lock(mutex_);
     if (writing_) return;  // the timer comes back once the thread is free
-    timer_->SetEnabled(false);
-    ThingFileBytesInto(entries_, captions_, bytes_);
-    record_ = Record();
+    const std::size_t size = ThingFileSize(entries_, captions_);
+    if (bytes_.capacity() < size) {
+        // The thread makes the room, so that the window's thread never waits for fresh memory.
+        roomWanted_ = size + size / 8 + (1 << 20);
+    } else {
+        timer_->SetEnabled(false);
+        ThingFileBytesInto(entries_, captions_, bytes_);
+        record_ = Record();
+    }
     writing_ = true;
     lock.unlock();
     changed_.notify_all();
@@ -100,15 +106,25 @@ void DocumentRecovery::Write() {
         changed_.wait(lock, [this] { return writing_ || stopping_; });
         if (!writing_) return;
         lock.unlock();
-        try {
-            WriteRecoveryCopy(stem_, record_, bytes_.size(),
-                              [this](FileSink& sink) { sink.write(bytes_); });
-        } catch (const std::exception&) {
-            // A full or missing recovery folder costs the copy, never the editing.
+        if (roomWanted_ > 0) {
+            bytes_.resize(roomWanted_);  // every page touched here
+            bytes_.clear();
+            roomWanted_ = 0;
+        } else {
+            WriteCopy();
         }
         lock.lock();
         writing_ = false;
         changed_.notify_all();
+    }
+}
+
+void DocumentRecovery::WriteCopy() {
+    try {
+        WriteRecoveryCopy(stem_, record_, bytes_.size(),
+                          [this](FileSink& sink) { sink.write(bytes_); });
+    } catch (const std::exception&) {
+        // A full or missing recovery folder costs the copy, never the editing.
     }
 }
 
@@ -119,14 +135,18 @@ void DocumentRecovery::WaitForWriter() {
 
 void DocumentRecovery::WriteNow() {
     WaitForWriter();
-    Tick();
-    WaitForWriter();
+    const bool growsFirst = bytes_.capacity() < ThingFileSize(entries_, captions_);
+    for (int tick = 0; tick < (growsFirst ? 2 : 1); ++tick) {
+        Tick();
+        WaitForWriter();
+    }
 }
 
 void DocumentRecovery::Discard() {
     timer_->SetEnabled(false);
     WaitForWriter();
     RemoveRecoveryCopy(stem_);
+    std::string().swap(bytes_);  // the room of a large document is not kept for nothing
 }
 
 void DocumentRecovery::TakeOver(const RecoveryCopy& copy) {
@@ -148,7 +168,7 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path) {
         if (!copy.writerRunning) {
             left.push_back(copy);
         } else if (copy.record.program == "quillmere") {
-            const std::string text = shownName(path) +
+            const std::string text = ShownFileName(path) +
                                      " has unsaved changes in another Quillmere window (process " +
                                      std::to_string(copy.record.pid) + "). Open it here anyway?";
             if (MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes) Abort();

@@ -41,6 +41,7 @@ class DocumentRecovery {
   private:
     void Tick();
     void Write();
+    void WriteCopy();
     RecoveryRecord Record() const;
 
     const EntryList& entries_;
@@ -54,9 +55,10 @@ class DocumentRecovery {
     // Shared with the writing thread, under mutex_.
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool writing_ = false;  // bytes_ and record_ belong to the thread while true
+    bool writing_ = false;  // bytes_, record_ and roomWanted_ belong to the thread while true
     bool stopping_ = false;
     std::string bytes_;
+    std::size_t roomWanted_ = 0;  // the thread grows bytes_ to this instead of writing
     RecoveryRecord record_;
     std::thread writer_;
 };
@@ -70,6 +72,9 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path);
 // At a start without a file: the newest copy left by a process that no longer runs, when the
 // user wants it back; after No it is deleted.
 std::optional<RecoveryCopy> AskToRestoreLatest();
+
+// The file's name as the questions show it (Windows-1252).
+std::string ShownFileName(const std::string& path);
 
 // The path by which copies name their file: absolute, symbolic links resolved.
 std::string RecoveryPathOf(const std::string& path);

@@ -291,7 +291,7 @@ bool TForm1::MayReplace(const std::string& path) {
     if (!documentIdentity_ || RecoveryPathOf(path) != RecoveryPathOf(documentPath_)) return true;
     const std::optional<FileIdentity> now = IdentityOf(path);
     if (!now || *now == *documentIdentity_) return true;
-    const std::string text = FileNameToAnsi(path.substr(path.find_last_of('/') + 1)) +
+    const std::string text = ShownFileName(path) +
                              " has changed on disk since it was opened. Replace it with this "
                              "document?";
     return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
@@ -300,17 +300,12 @@ bool TForm1::MayReplace(const std::string& path) {
 // Back in the program, a document without unsaved changes whose file changed on disk is offered
 // again as the file now is; each version of the file is offered once.
 void TForm1::ApplicationActivate(TObject* /*Sender*/) {
-    if (Edit.Modified != 0 || !documentIdentity_ || askingReload_) return;
+    if (Edit.Modified != 0 || !documentIdentity_) return;
     const std::optional<FileIdentity> now = IdentityOf(documentPath_);
     if (!now || *now == *documentIdentity_ || now == reloadOffered_) return;
     reloadOffered_ = now;
-    const std::string text =
-        FileNameToAnsi(documentPath_.substr(documentPath_.find_last_of('/') + 1)) +
-        " has changed on disk. Reload it?";
-    askingReload_ = true;
-    const int answer = MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes);
-    askingReload_ = false;
-    if (answer == mrYes && Edit.Modified == 0) OpenFile(documentPath_);
+    const std::string text = ShownFileName(documentPath_) + " has changed on disk. Reload it?";
+    if (MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes) OpenFile(documentPath_);
 }
 
 void TForm1::FitHorizontalExtent() {

@@ -126,7 +126,6 @@ class TForm1 : public TForm, public FindView {
     std::string documentPath_;
     std::optional<FileIdentity> documentIdentity_;
     std::optional<FileIdentity> reloadOffered_;  // the version of the file last offered
-    bool askingReload_ = false;
 };
 
 extern TForm1* Form1;
