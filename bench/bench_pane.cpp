@@ -67,10 +67,14 @@ void typeCharacter(char character) {
     settle();
 }
 
-// The cursor in the middle of the entry, scrolled into view.
-void placeCursorInTheMiddle() {
+enum class Where { Top, Middle, End };
+
+// The cursor at the top, in the middle or at the end of the entry, scrolled into view.
+void placeCursor(Where where) {
     TextPane* editor = Form1->Memo1->Editor();
-    editor->SetSelection(editor->Bytes().size() / 2, editor->Bytes().size() / 2);
+    const std::size_t size = editor->Text().Size();
+    const std::size_t at = where == Where::Top ? 0 : where == Where::Middle ? size / 2 : size;
+    editor->SetSelection(at, at);
     editor->setFocus();
     settle();
 }
@@ -125,17 +129,41 @@ void BM_ClickCaption(benchmark::State& state, bool singleLine) {
     emptyWindow();
 }
 
-void BM_TypeOneCharacter(benchmark::State& state, bool singleLine) {
+bool stored(benchmark::State& state, int thing) {
+    if (Entries[static_cast<std::size_t>(thing)] != Form1->Memo1->Text() ||
+        Form1->Edit.Modified != 1) {
+        state.SkipWithError("the typing was not stored");
+        return false;
+    }
+    return true;
+}
+
+void BM_TypeOneCharacter(benchmark::State& state, bool singleLine, Where where) {
     openFile(fileFor(state, singleLine));
     if (!opened(state)) return;
     const int thing = thingCaption();
     clickCaption(thing);
-    placeCursorInTheMiddle();
+    placeCursor(where);
     for (auto _ : state) typeCharacter('a');
-    if (Entries[static_cast<std::size_t>(thing)] != Form1->Memo1->Text() ||
-        Form1->Edit.Modified != 1) {
-        state.SkipWithError("the typing was not stored");
+    stored(state, thing);
+    emptyWindow();
+}
+
+// The first key after the entry's caption was clicked and the cursor placed.
+void BM_FirstKeyAfterClick(benchmark::State& state, bool singleLine, Where where) {
+    openFile(fileFor(state, singleLine));
+    if (!opened(state)) return;
+    const int thing = thingCaption();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->Memo1->Clear();
+        settle();
+        clickCaption(thing);
+        placeCursor(where);
+        state.ResumeTiming();
+        typeCharacter('a');
     }
+    stored(state, thing);
     emptyWindow();
 }
 
@@ -197,7 +225,7 @@ int measureMemory(const std::string& kind, int megabytes) {
     openFile(path);
     const long afterOpen = statusKilobytes("VmRSS:");
     clickCaption(thingCaption());
-    placeCursorInTheMiddle();
+    placeCursor(Where::Middle);
     typeCharacter('a');
     const long shown = statusKilobytes("VmRSS:");
     const long peak = statusKilobytes("VmHWM:");
@@ -226,9 +254,24 @@ BENCHMARK_CAPTURE(BM_PlainEditorShows, entry, false)
     ->Arg(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry, false)
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry_middle, false, Where::Middle)
     ->Arg(1)
     ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, entry_top, false, Where::Top)
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FirstKeyAfterClick, entry_top, false, Where::Top)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, line_end, true, Where::End)
+    ->Arg(5)
+    ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Open, line, true)
@@ -248,7 +291,7 @@ BENCHMARK_CAPTURE(BM_PlainEditorShows, line, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_TypeOneCharacter, line, true)
+BENCHMARK_CAPTURE(BM_TypeOneCharacter, line_middle, true, Where::Middle)
     ->Arg(5)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond)

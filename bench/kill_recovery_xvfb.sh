@@ -31,6 +31,7 @@ for wait in $(seq 100); do
     sleep 0.1
 done
 export DISPLAY=:$(cat "$scratch/display")
+unset QT_QPA_PLATFORM  # the real window under Xvfb, also when the tests run offscreen
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 

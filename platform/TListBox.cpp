@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/AnsiText.h"
 #include "platform/CaptionModel.h"
@@ -107,9 +109,66 @@ int TListBox::TextWidth(std::string_view text, std::string_view followedBy) {
     return width;
 }
 
+// In 64ths of a pixel: integer sums, which add up faster than floating-point ones.
+std::int64_t TListBox::advanceSum(std::string_view text) {
+    if (!advancesKnown_) {
+        const QFontMetricsF metrics(view_->font());
+        for (int byte = 0; byte < 256; ++byte) {
+            const QString shown = AnsiToQString(std::string(1, static_cast<char>(byte)));
+            advances_[static_cast<std::size_t>(byte)] =
+                std::llround(metrics.horizontalAdvance(shown) * 64);
+        }
+        advancesKnown_ = true;
+    }
+    std::int64_t sum = 0;
+    for (char byte : text.substr(0, MaximumTextWidth))
+        sum += advances_[static_cast<unsigned char>(byte)];
+    return sum;
+}
+
+int TListBox::WidestItemWidth(std::string_view followedBy) {
+    const int count = Items->Count();
+    std::vector<std::int64_t> sums(static_cast<std::size_t>(count));
+    std::int64_t largest = 0;
+    std::size_t longest = 0;
+    constexpr int Ahead = 16;  // captions lie all over the heap: their bytes are fetched early
+    for (int i = 0; i < count; ++i) {
+#if defined(__GNUC__)
+        if (i + Ahead < count) __builtin_prefetch(Items->Get(i + Ahead).data());
+#endif
+        const std::string& item = Items->Get(i);
+        // Neighbours often share a caption; comparing is cheaper than adding up again.
+        sums[static_cast<std::size_t>(i)] = i > 0 && item == Items->Get(i - 1)
+                                                ? sums[static_cast<std::size_t>(i) - 1]
+                                                : advanceSum(item);
+        largest = std::max(largest, sums[static_cast<std::size_t>(i)]);
+        longest = std::max(longest, item.size());
+    }
+    // How far kerning and the final rounding may move a width from the sum, either way. The
+    // texts that could be the widest are measured widest sum first, until no other can be.
+    const double slack = 2 + 0.1 * static_cast<double>(std::min<std::size_t>(
+                                       longest + followedBy.size(), MaximumTextWidth));
+    std::vector<int> candidates;
+    for (int i = 0; i < count; ++i) {
+        if (sums[static_cast<std::size_t>(i)] + 2 * slack >= largest) candidates.push_back(i);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [&](int a, int b) {
+        return sums[static_cast<std::size_t>(a)] > sums[static_cast<std::size_t>(b)];
+    });
+    const std::int64_t followedBySum = advanceSum(followedBy);
+    int widest = 0;
+    for (int i : candidates) {
+        if (sums[static_cast<std::size_t>(i)] + followedBySum + slack < std::int64_t{64} * widest)
+            break;
+        widest = std::max(widest, TextWidth(Items->Get(i), followedBy));
+    }
+    return widest;
+}
+
 void TListBox::FontChanged() {
     metrics_ = QFontMetrics(view_->font());
     widths_.clear();
+    advancesKnown_ = false;
 }
 
 void TListBox::SetHorizontalExtent(int width) {

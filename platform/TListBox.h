@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QListView>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +41,10 @@ class TListBox : public TControl {
     // exceeds MaximumTextWidth: nothing past it can be seen (window coordinates are 16-bit).
     int TextWidth(std::string_view text, std::string_view followedBy = {});
     static constexpr int MaximumTextWidth = 32767;
+    // The largest TextWidth of the items, each followed by `followedBy`. Items are first ranked
+    // by the sum of their bytes' advances, which is their width but for kerning and rounding;
+    // only those that could be the widest are measured.
+    int WidestItemWidth(std::string_view followedBy);
     // The list scrolls sideways when `width` exceeds its visible width.
     void SetHorizontalExtent(int width);
     int HorizontalExtent() const;
@@ -84,7 +90,10 @@ class TListBox : public TControl {
         }
     };
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths_;
-    std::string widthsFollowedBy_;  // what the kept widths were measured with
+    std::string widthsFollowedBy_;              // what the kept widths were measured with
+    std::array<std::int64_t, 256> advances_{};  // of each byte alone, in the list's font
+    bool advancesKnown_ = false;
+    std::int64_t advanceSum(std::string_view text);
 
   public:
     // The items; declared after items_, which it points into.

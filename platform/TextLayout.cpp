@@ -173,7 +173,7 @@ std::size_t TextLayout::PositionAtX(std::size_t line, double x) const {
     const std::size_t at = SkipInLine(line, atX, target);
     if (at == end) return end;
     const std::int64_t advance = Advance(static_cast<unsigned char>(text_.At(at)), atX);
-    return 2 * (target - atX) < advance ? at : at + 1;
+    return 2 * (target - atX) <= advance ? at : at + 1;  // halfway: the edge before
 }
 
 // A line `x` wide in 64ths, in whole pixels; a glyph that reaches past its advance at the end

@@ -135,6 +135,7 @@ class TextPaneControl {
     void ExtendByWords(std::size_t position, const QPoint& point);
     void ExtendByLines(std::size_t position);
     void StartDrag();
+    QPoint InText(const QPoint& point) const;
     Qt::DropAction DropAction(const QDropEvent* event) const;
     void SetPrimarySelection() const;
 
@@ -155,16 +156,18 @@ class TextPaneControl {
 
     bool mousePressed_ = false;
     bool mightStartDrag_ = false;  // pressed on the selection, which a move then drags
-    QPoint pressPoint_;
+    QPoint pressPoint_;            // where the press fell on the text (InText)
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;  // running after a double click, when a third selects the line
-    QPoint tripleClickPoint_;
+    QPoint tripleClickPoint_;  // where the double click fell on the text
     QPoint lastMouse_;
     // The word a double click selected and the line a triple click did, [first, second), while
     // Shift+clicks and drags from them go by words or lines; they follow edits of the text.
     static constexpr std::pair<std::size_t, std::size_t> None{0, 0};
     std::pair<std::size_t, std::size_t> clickedWord_ = None;
     std::pair<std::size_t, std::size_t> clickedLine_ = None;
+    double clickedWordX_ = 0;  // the x each selection ended at when it was made
+    double clickedLineX_ = 0;
     std::size_t dropAt_ = std::string::npos;
     bool ownDrag_ = false;  // the pane's own drag is running
     bool droppedHere_ = false;

@@ -8,12 +8,20 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "platform/DragLoop.h"
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 #include "platform/TextPaneInput.h"
+
+// Where a point of the view lies on the text as it is scrolled now, so that a click after the
+// view scrolled sideways is near a double click by where both fell on the text.
+QPoint TextPaneControl::InText(const QPoint& point) const {
+    return {static_cast<int>(std::lround(view_.XInLine(point))),
+            point.y() - view_.LineTop(view_.FirstVisibleLine())};
+}
 
 void TextPaneControl::PlaceCursor(std::size_t position, bool keepInSight) {
     clickedWord_ = clickedLine_ = None;
@@ -28,16 +36,17 @@ void TextPaneControl::PlaceCursor(std::size_t position, bool keepInSight) {
 void TextPaneControl::MousePress(QMouseEvent* event) {
     view_.Widget()->setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
-    pressPoint_ = point;
+    pressPoint_ = InText(point);
     mightStartDrag_ = false;
     if (event->button() != Qt::LeftButton) return;
     mousePressed_ = true;
     lastMouse_ = point;
     if (tripleClick_.isActive() &&
-        (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        (InText(point) - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClick_.stop();
         const std::size_t line = text_.LineOf(cursor_);
         clickedLine_ = {text_.LineStart(line), text_.Next(text_.LineEnd(line))};
+        clickedLineX_ = layout_.XOf(clickedLine_.second);
         anchor_ = clickedLine_.first;
         MoveCursor(clickedLine_.second, true);
         return;
@@ -65,7 +74,7 @@ void TextPaneControl::MouseMove(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
     const QPoint point = event->position().toPoint();
     if (mightStartDrag_) {
-        if ((point - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
+        if ((InText(point) - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
             StartDrag();
         }
         return;
@@ -124,8 +133,10 @@ void TextPaneControl::MouseRelease(QMouseEvent* event) {
 void TextPaneControl::ExtendByWords(std::size_t position, const QPoint& point) {
     const auto [first, second] = clickedWord_;
     if (position >= first && position <= second) {
+        // Back to the word as it was selected, up and down moves keeping to where it ended then.
         anchor_ = first;
         cursor_ = second;
+        goalX_ = clickedWordX_;
         return;
     }
     const std::size_t start = words_.StartOfWord(position);
@@ -147,7 +158,10 @@ void TextPaneControl::ExtendByLines(std::size_t position) {
     if (position >= first && position <= second) {
         anchor_ = first;
         cursor_ = second;
-    } else if (position < second) {
+        goalX_ = clickedLineX_;
+        return;
+    }
+    if (position < second) {
         anchor_ = second;
         cursor_ = text_.LineStart(line);
     } else {
@@ -168,9 +182,10 @@ void TextPaneControl::MouseDoubleClick(QMouseEvent* event) {
         std::tie(anchor_, cursor_) = words_.WordAround(position);
     }
     clickedWord_ = {anchor_, cursor_};
+    clickedWordX_ = layout_.XOf(cursor_);
     goalX_ = -1;
     paging_ = false;
-    tripleClickPoint_ = point;
+    tripleClickPoint_ = InText(point);
     tripleClick_.start(QApplication::doubleClickInterval(), view_.Widget());
     view_.CursorMoved(false);
     SetPrimarySelection();

@@ -37,8 +37,7 @@ std::size_t WordMotion::StartOfWord(std::size_t position) const {
     const std::size_t line = text_.LineOf(position);
     const std::size_t start = text_.LineStart(line);
     const std::size_t end = text_.LineEnd(line);
-    if (position == start) return position;
-    if (position == end && Kind(position - 1) != Word) return Nowhere;
+    if (position == start || (position == end && Kind(position - 1) != Word)) return Nowhere;
     if (position < end) ++position;
     while (position > start && Kind(position - 1) == Space) --position;
     if (position == start) return position;

@@ -31,7 +31,7 @@ class WordMotion {
     std::size_t PreviousWord(std::size_t position) const;
 
     // The start of the word at or before `position` (from a space, the word before it);
-    // Nowhere at a line's end that follows a space or a separator.
+    // Nowhere at a line's start, and at a line's end that follows a space or a separator.
     std::size_t StartOfWord(std::size_t position) const;
     // The end of the word that starts at `position` (`position` itself on a space); Nowhere at
     // a line's end.

@@ -293,16 +293,7 @@ void TForm1::ApplicationActivate(TObject* /*Sender*/) {
 }
 
 void TForm1::FitHorizontalExtent() {
-    int widest = 0;
-    const std::string* previous = nullptr;
-    for (int i = 0; i < ListBox1->Items->Count(); ++i) {
-        // Neighbours often share a caption; comparing is cheaper than looking it up.
-        const std::string& caption = ListBox1->Items->Get(i);
-        if (previous != nullptr && caption == *previous) continue;
-        widest = std::max(widest, ListBox1->TextWidth(caption, "x"));
-        previous = &caption;
-    }
-    ListBox1->SetHorizontalExtent(widest);
+    ListBox1->SetHorizontalExtent(ListBox1->WidestItemWidth("x"));
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/) { SaveFile(); }

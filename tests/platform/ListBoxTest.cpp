@@ -253,6 +253,25 @@ TEST_F(ListBox, TextWidthIsTheFontsAdvance) {
         << "a font change forgets the widths kept";
 }
 
+// Ranked by the sum of their characters' advances, the items are measured only where that can
+// decide; the result is still the widest measured width.
+TEST_F(ListBox, WidestItemWidthIsTheWidestTextWidth) {
+    std::vector<std::string> captions;
+    for (int i = 0; i < 3000; ++i)
+        captions.push_back(i % 7 == 0 ? "NewThing AICreature"
+                                      : "NewThing Object " + std::to_string(i));
+    captions.push_back("NewThing iiiiiiiiiiiiiiiiiiiiiiiiiiiiii");  // long but narrow
+    captions.push_back("NewThing WWWWWWWW");                        // short but wide
+    captions.push_back("NewThing WWWWWWWi");
+    list->Items->AddMany(std::vector<std::string>(captions));
+    int widest = 0;
+    for (const std::string& caption : captions)
+        widest = std::max(widest, list->TextWidth(caption, "x"));
+    EXPECT_EQ(list->WidestItemWidth("x"), widest);
+    list->Items->Clear();
+    EXPECT_EQ(list->WidestItemWidth("x"), 0);
+}
+
 TEST_F(ListBox, TheHintIsTheTooltip) {
     FillNumbered(2);
     list->SetHint("2 elements in the list");

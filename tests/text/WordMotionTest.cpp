@@ -23,9 +23,9 @@ TEST(WordMotion, MovesAndSelectsByRunsWithinALine) {
     const struct {
         std::size_t at, next, previous, start, end, aroundStart, aroundEnd;
     } cases[] = {
-        {0, 4, 0, 0, 2, 0, 2},       {1, 4, 0, 0, 2, 0, 2},          {2, 4, 0, 0, 2, 0, 2},
-        {4, 7, 0, 4, 7, 4, 7},       {7, 9, 4, 7, 9, 7, 9},          {9, 11, 7, None, None, 9, 9},
-        {11, 13, 9, 11, 13, 11, 13}, {13, 13, 11, 11, None, 11, 13},
+        {0, 4, 0, None, 2, 0, 2},      {1, 4, 0, 0, 2, 0, 2},          {2, 4, 0, 0, 2, 0, 2},
+        {4, 7, 0, 4, 7, 4, 7},         {7, 9, 4, 7, 9, 7, 9},          {9, 11, 7, None, None, 9, 9},
+        {11, 13, 9, None, 13, 11, 13}, {13, 13, 11, 11, None, 11, 13},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(words.NextWord(c.at), c.next) << c.at;
