@@ -118,6 +118,8 @@ int TextPane::LineTop(std::size_t line) const {
 
 int TextPane::Height() const { return viewport()->height(); }
 
+int TextPane::Width() const { return viewport()->width(); }
+
 int TextPane::TextMargin() const { return Margin; }
 
 double TextPane::XInLine(const QPoint& point) const {

@@ -116,6 +116,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void ScrollToLine(std::size_t line) override;
     int LineTop(std::size_t line) const override;
     int Height() const override;
+    int Width() const override;
     int TextMargin() const override;
     double XInLine(const QPoint& point) const override;
     void ScrollTowards(const QPoint& point) override;
