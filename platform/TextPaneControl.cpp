@@ -152,8 +152,9 @@ void TextPaneControl::Cut() {
     DeleteSelection();
 }
 
-void TextPaneControl::Paste() {
-    const QString pasted = QApplication::clipboard()->text();
+void TextPaneControl::Paste(bool primary) {
+    const QString pasted =
+        QApplication::clipboard()->text(primary ? QClipboard::Selection : QClipboard::Clipboard);
     if (readOnly_ || pasted.isEmpty()) return;
     Edit(SelectionStart(), SelectionEnd(), EnteredBytes(pasted), EditKind::Other);
 }

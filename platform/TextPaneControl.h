@@ -43,6 +43,7 @@ class TextPaneControl {
         virtual std::size_t FirstVisibleLine() const = 0;
         virtual int LineTop(std::size_t line) const = 0;
         virtual int Height() const = 0;
+        virtual int Width() const = 0;
         // The margin around the text: above the first line, below the last, at the sides.
         virtual int TextMargin() const = 0;
         // Scrolls `line` to the top, as far as the text goes, and a line (or a step sideways)
@@ -92,7 +93,8 @@ class TextPaneControl {
     bool CanRedo() const { return history_.CanRedo(); }
     void Cut();
     void Copy() const;
-    void Paste();
+    // From the clipboard, or from the primary selection where the system has one.
+    void Paste(bool primary = false);
     void DeleteSelection();
     void Type(const QString& text);
     // Selects the whole text, the view staying where it is.
@@ -137,6 +139,7 @@ class TextPaneControl {
     void StartDrag();
     QPoint InText(const QPoint& point) const;
     Qt::DropAction DropAction(const QDropEvent* event) const;
+    void ScrollForDrag();
     void SetPrimarySelection() const;
 
     View& view_;
@@ -169,6 +172,8 @@ class TextPaneControl {
     double clickedWordX_ = 0;  // the x each selection ended at when it was made
     double clickedLineX_ = 0;
     std::size_t dropAt_ = std::string::npos;
+    QBasicTimer dragScroll_;  // running while text dragged over the pane nears an edge
+    QPoint dragPoint_;
     bool ownDrag_ = false;  // the pane's own drag is running
     bool droppedHere_ = false;
 };

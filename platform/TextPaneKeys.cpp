@@ -1,4 +1,6 @@
 // The content pane's keys and input methods.
+#include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
@@ -48,7 +50,10 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
     } else if (event->matches(QKeySequence::Cut)) {
         Cut();
     } else if (event->matches(QKeySequence::Paste)) {
-        Paste();
+        // Ctrl+Shift+Insert, where it pastes, takes the primary selection.
+        Paste(event->key() == Qt::Key_Insert &&
+              modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+              QApplication::clipboard()->supportsSelection());
     } else if (event->matches(QKeySequence::Delete)) {
         Edit(from, selection ? to : text_.Next(cursor_), {}, erasing);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {

@@ -212,6 +212,8 @@ void TextPaneControl::StartDrag() {
 bool TextPaneControl::Timer(int id) {
     if (id == tripleClick_.timerId()) {
         tripleClick_.stop();
+    } else if (id == dragScroll_.timerId()) {
+        ScrollForDrag();
     } else if (id == autoScroll_.timerId()) {
         view_.ScrollTowards(lastMouse_);
         QMouseEvent moved(QEvent::MouseMove, lastMouse_, view_.Widget()->mapToGlobal(lastMouse_),
@@ -255,13 +257,46 @@ void TextPaneControl::DragMove(QDragMoveEvent* event) {
         DragLeave();
         return;
     }
-    dropAt_ = view_.PositionAt(event->position().toPoint());
+    dragPoint_ = event->position().toPoint();
+    dropAt_ = view_.PositionAt(dragPoint_);
     event->setDropAction(DropAction(event));
     event->accept();
+    view_.Repaint();
+    if (!dragScroll_.isActive()) dragScroll_.start(100, view_.Widget());
+}
+
+// Within a band along each edge (20 pixels, or a third of the view when it is small), the view
+// moves that way, sooner the nearer the edge.
+void TextPaneControl::ScrollForDrag() {
+    const int width = view_.Width();
+    const int height = view_.Height();
+    const int acrossBand = std::min(width / 3, 20);
+    const int downBand = std::min(height / 3, 20);
+    const QPoint at = dragPoint_;
+    const int intoTop = downBand - at.y();
+    const int intoBottom = at.y() - (height - 1 - downBand);
+    const int intoLeft = acrossBand - at.x();
+    const int intoRight = at.x() - (width - 1 - acrossBand);
+    const int deepest = std::max({intoTop, intoBottom, intoLeft, intoRight});
+    if (deepest < 0) {
+        dragScroll_.start(100, view_.Widget());
+        return;
+    }
+    const int depth = std::max(deepest, 7);
+    dragScroll_.start(4900 / (depth * depth), view_.Widget());
+    const QPoint towards(intoLeft > 0    ? -1
+                         : intoRight > 0 ? width
+                                         : at.x(),
+                         intoTop > 0      ? -1
+                         : intoBottom > 0 ? height
+                                          : at.y());
+    view_.ScrollTowards(towards);
+    dropAt_ = view_.PositionAt(dragPoint_);
     view_.Repaint();
 }
 
 void TextPaneControl::DragLeave() {
+    dragScroll_.stop();
     if (dropAt_ == std::string::npos) return;
     dropAt_ = std::string::npos;
     view_.Repaint();

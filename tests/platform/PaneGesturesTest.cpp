@@ -252,4 +252,25 @@ TEST(PaneGestures, PageDownMovesTheCursorWithTheView) {
     }
 }
 
+// Text dragged over the pane near its bottom edge scrolls the view on, as when selecting.
+TEST(PaneGestures, DraggingTextNearAnEdgeScrollsTheView) {
+    std::string text = "line 0";
+    for (int line = 1; line < 100; ++line) text += "\r\nline " + std::to_string(line);
+    const Pane pane(text, 0, 0);
+    QMimeData data;
+    data.setText("dropped");
+    const QPoint nearTheBottom(50, pane.view()->height() - 5);
+    QDragEnterEvent enter(nearTheBottom, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.view(), &enter);
+    QDragMoveEvent move(nearTheBottom, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.view(), &move);
+    QTest::qWait(400);
+    EXPECT_GT(pane.pane()->FirstVisibleLine(), 0u);
+    const std::size_t shown = pane.pane()->FirstVisibleLine();
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(pane.view(), &leave);
+    QTest::qWait(200);
+    EXPECT_EQ(pane.pane()->FirstVisibleLine(), shown) << "the drag went elsewhere";
+}
+
 }  // namespace
