@@ -21,6 +21,7 @@ fixture=$(cd "$(dirname "$0")/.." && pwd)/tests/fixtures/ui/north.tng
 kills=${KILLS:-50} margin=${MARGIN:-1000}
 scratch=$(mktemp -d)
 export XDG_STATE_HOME=$scratch/state
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY  # the window on the virtual display, whatever ran this
 # A display number no other server has, chosen by Xvfb itself.
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
 server=$!
