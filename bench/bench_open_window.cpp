@@ -93,6 +93,28 @@ void BM_OpenOverOpenDocument(benchmark::State& state) {
     emptyWindow();
 }
 
+// The file named at start, as `quillmere FILE` and `quillmere FILE:LINE` open it: the 20 MB
+// entry's file, whole (line 0) or at its line 600,000, until the window is ready for input.
+void BM_OpenNamedFile(benchmark::State& state) {
+    const std::string path = BenchLargeEntryFile(20);
+    const auto line = static_cast<std::uint64_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->Memo1->Clear();
+        emptyWindow();
+        state.ResumeTiming();
+        if (line == 0) {
+            Form1->OpenFile(path);
+        } else {
+            Form1->OpenFile(path, line);
+        }
+        QApplication::processEvents();
+    }
+    if (line != 0 && Form1->ListBox1->ItemIndex() < 0) state.SkipWithError("no entry shown");
+    Form1->Memo1->Clear();
+    emptyWindow();
+}
+
 // tngtool captions IN >/dev/null, start to exit.
 bool runCaptions(const std::string& path) {
     posix_spawn_file_actions_t actions;
@@ -156,6 +178,7 @@ void printRatios(const RatioReporter& reporter) {
 
 BENCHMARK(BM_OpenInMainWindow)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenOverOpenDocument)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenNamedFile)->Arg(0)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TngtoolCaptions)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

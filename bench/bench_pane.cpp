@@ -167,6 +167,26 @@ void BM_FirstKeyAfterClick(benchmark::State& state, bool singleLine, Where where
     emptyWindow();
 }
 
+// The same typing with the thing syntax drawn plain, for comparison in the same run.
+void BM_TypeOneCharacterUncoloured(benchmark::State& state) {
+    Form1->Memo1->Editor()->SetSyntaxColouring(false);
+    BM_TypeOneCharacter(state, false, Where::Middle);
+    Form1->Memo1->Editor()->SetSyntaxColouring(true);
+}
+
+// Drawing the view of the 20 MB entry's middle, with the thing syntax coloured or plain.
+void BM_DrawView(benchmark::State& state, bool colouring) {
+    openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
+    if (!opened(state)) return;
+    clickCaption(thingCaption());
+    placeCursor(Where::Middle);
+    TextPane* editor = Form1->Memo1->Editor();
+    editor->SetSyntaxColouring(colouring);
+    for (auto _ : state) editor->viewport()->repaint();
+    editor->SetSyntaxColouring(true);
+    emptyWindow();
+}
+
 // For comparison: a bare Qt plain-text editor showing the same file's text, none of our code.
 void BM_PlainEditorShows(benchmark::State& state, bool singleLine) {
     QFile file(QString::fromStdString(fileFor(state, singleLine)));
@@ -274,6 +294,9 @@ BENCHMARK_CAPTURE(BM_TypeOneCharacter, line_end, true, Where::End)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_TypeOneCharacterUncoloured)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawView, coloured, true)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawView, plain, false)->Arg(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Open, line, true)
     ->Arg(5)
     ->Arg(50)

@@ -14,23 +14,9 @@ if [ $# -ne 3 ]; then
     exit 2
 fi
 build=$1 file=$2 text=$3 runs=${RUNS:-5}
-for tool in Xvfb xdotool c++; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
-done
-scratch=$(mktemp -d)
-c++ -std=c++20 -O2 -o "$scratch/time_screen_change" "$(dirname "$0")/time_screen_change.cpp" -lX11
-
-export DISPLAY=:$((70 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-server=$!
-trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-sleep 1
-"$build/bin/quillmere" "$file" >/dev/null 2>&1 &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
-sleep 3  # the file is read once the window is up
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the window
-timed() { "$scratch/time_screen_change" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
+source "$(dirname "$0")/xvfb_session.sh"
+open_window "$build" "$file"
+timed() { "$screen_timer" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
 
 # The list's rows are 13 pixels high from 24 pixels below the window's top; Search is at the
 # lower right.

@@ -1,12 +1,15 @@
-// time_screen_change X Y WIDTH HEIGHT COMMAND...: runs COMMAND (an xdotool call that presses a
-// key or clicks) and prints two times in milliseconds from just before it started: until the
-// rectangle of the X screen first differs from what it showed before, and until its last change
-// (the rectangle then stays as it is for a second). The rectangle is read again and again, about
-// one read a millisecond for a window's size, so that is the resolution.
+// time_screen_change [-q QUIET_MS] X Y WIDTH HEIGHT COMMAND...: runs COMMAND (an xdotool call
+// that presses a key or clicks, or a program that opens a window) and prints two times in
+// milliseconds from just before it started: until the rectangle of the X screen first differs
+// from what it showed before, and until its last change, after which it stays as it is for
+// QUIET_MS (1000 unless given; less than half a blink of a text cursor in view). The rectangle
+// is read again and again, about one read a millisecond for a window's size, so that is the
+// resolution. A COMMAND still running at the end is ended with SIGTERM.
 //
 // Built by the outside measurements on the spot: c++ -O2 time_screen_change.cpp -lX11
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -50,8 +53,15 @@ double millisecondsSince(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    double quietTime = 1000;
+    if (argc > 2 && std::strcmp(argv[1], "-q") == 0) {
+        quietTime = std::atof(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 6) {
-        std::fprintf(stderr, "usage: time_screen_change X Y WIDTH HEIGHT COMMAND...\n");
+        std::fprintf(stderr,
+                     "usage: time_screen_change [-q QUIET_MS] X Y WIDTH HEIGHT COMMAND...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -75,7 +85,7 @@ int main(int argc, char** argv) {
     double first = -1;
     double last = -1;
     Clock::time_point lastChange = start;
-    // Waits up to 20 s for the first change, then for a second without one.
+    // Waits up to 20 s for the first change, then for QUIET_MS without one.
     while (true) {
         std::vector<char> now = area.read();
         if (now != shown) {
@@ -85,10 +95,13 @@ int main(int argc, char** argv) {
             shown = std::move(now);
         }
         const double quiet = millisecondsSince(lastChange);
-        if ((first >= 0 && (quiet > 1000 || firstOnly)) || (first < 0 && quiet > 20000)) break;
+        if ((first >= 0 && (quiet > quietTime || firstOnly)) || (first < 0 && quiet > 20000)) break;
     }
     int status = 0;
-    waitpid(command, &status, 0);
+    if (waitpid(command, &status, WNOHANG) == 0) {
+        kill(command, SIGTERM);
+        waitpid(command, &status, 0);
+    }
     XCloseDisplay(display);
     if (first < 0) {
         std::printf("no change\n");

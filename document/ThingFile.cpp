@@ -81,6 +81,16 @@ void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& cap
     appendTo(entries, captions, reader);
 }
 
+std::optional<LineInEntry> LoadThingFileAt(const std::string& path, EntryList& entries,
+                                           CaptionList& captions, std::uint64_t line) {
+    ThingReader reader;
+    reader.locateLine(line);
+    readWith(path, reader);
+    std::optional<LineInEntry> at = reader.located();
+    appendTo(entries, captions, reader);
+    return at;
+}
+
 void LoadThingCaptions(const std::string& path, CaptionList& captions) {
     ThingReader reader(false);
     readWith(path, reader);

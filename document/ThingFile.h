@@ -1,8 +1,11 @@
 // Reading and writing thing files (.tng).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "document/ThingReader.h"
 #include "document/Unit3.h"
 #include "rtl/FileAccess.h"
 
@@ -11,6 +14,11 @@
 // is read: a FIFO, a device or a socket is refused at once. On an I/O error nothing is appended
 // and InOutError is thrown.
 void LoadThingFile(const std::string& path, EntryList& entries, CaptionList& captions);
+
+// LoadThingFile, also telling where file line `line` landed, counted from 1 as the file's LFs
+// count them; nothing for a line before the first entry, after the data's end, or 0.
+std::optional<LineInEntry> LoadThingFileAt(const std::string& path, EntryList& entries,
+                                           CaptionList& captions, std::uint64_t line);
 
 // Only the captions LoadThingFile would give, without gathering the entry texts.
 void LoadThingCaptions(const std::string& path, CaptionList& captions);

@@ -1,5 +1,7 @@
 #include "document/ThingReader.h"
 
+#include <algorithm>
+
 #include "document/CaptionList.h"
 #include "document/Unit3.h"
 
@@ -48,6 +50,44 @@ void ThingReader::finish() {
 }
 
 void ThingReader::line(const ScannedLine& scanned) {
+    if (target_ == 0 || !gatherTexts_ || handler_) {
+        gather(scanned);
+    } else if (scanned.number <= target_) {
+        locate(scanned);
+    } else {
+        gather(scanned);
+    }
+}
+
+// The last line handed over at or before the line sought holds it: its first line starts the
+// entry if it opens one, and otherwise starts after the line break that joins it to the text
+// before it. A run of joined lines holds the line further on.
+void ThingReader::locate(const ScannedLine& scanned) {
+    const std::size_t before = inEntry_ ? entryText_.size() + run_.size() : 0;
+    const std::size_t entriesBefore = captions.size();
+    gather(scanned);
+    candidate_.reset();
+    if (!inEntry_) return;
+    candidate_ =
+        Candidate{static_cast<int>(captions.size()) - 1,
+                  captions.size() > entriesBefore ? 0 : before + 2, target_ - scanned.number};
+}
+
+std::optional<LineInEntry> ThingReader::located() const {
+    if (!candidate_ || static_cast<std::size_t>(candidate_->entry) >= entries.size()) return {};
+    const std::string_view entry = entries[static_cast<std::size_t>(candidate_->entry)];
+    std::size_t offset = std::min(candidate_->offset, entry.size());
+    // Lines inside an entry's text are joined by CR LF and hold no LF of their own. A run the
+    // data ended in may hold fewer lines than asked for: the line is then past the end.
+    for (std::uint64_t line = 0; line < candidate_->linesOn; ++line) {
+        const std::size_t lf = entry.find('\n', offset);
+        if (lf == std::string_view::npos) return {};
+        offset = lf + 1;
+    }
+    return LineInEntry{candidate_->entry, offset};
+}
+
+void ThingReader::gather(const ScannedLine& scanned) {
     const std::string_view text = scanned.text;
     if (text.empty()) return;
     const std::string_view head = (scanned.flags & HasNul) ? textBeforeNul(text) : text;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/AnsiText.h"
+#include "platform/SyntaxColours.h"
 #include "platform/TextPaneAccessible.h"
 
 namespace {
@@ -53,7 +54,25 @@ void TextPane::SetReadOnly(bool readOnly) {
     control_.SetReadOnly(readOnly);
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     RestartBlink();
+    PrepareEdit();
     viewport()->update();
+}
+
+void TextPane::SetSyntaxColouring(bool on) {
+    syntaxColouring_ = on;
+    viewport()->update();
+}
+
+// The line's kinds into spans_, its bytes read where they lie: in one piece unless the gap of
+// the last edit falls inside the line.
+void TextPane::ColourLine(std::size_t start, std::size_t end) {
+    const LineText::Pieces pieces = text_.Range(start, end);
+    std::string_view line = pieces.first;
+    if (!pieces.second.empty()) {
+        lineBytes_.assign(pieces.first).append(pieces.second);
+        line = lineBytes_;
+    }
+    ColourThingLine(line, spans_);
 }
 
 QString TextPane::ShownLine(std::size_t line) const {
@@ -246,6 +265,8 @@ void TextPane::paintEvent(QPaintEvent*) {
     const QColor text = colours.color(QPalette::Text);
     const QColor selectedText = colours.color(QPalette::HighlightedText);
     const QColor selected = colours.color(QPalette::Highlight);
+    const SyntaxColours syntax(colours);
+    const bool colouring = syntaxColouring_ && syntax.Colouring();
     const int lineHeight = layout_.LineHeight();
     const std::size_t selectionStart = control_.SelectionStart();
     const std::size_t selectionEnd = control_.SelectionEnd();
@@ -259,15 +280,23 @@ void TextPane::paintEvent(QPaintEvent*) {
     for (std::size_t line = FirstVisibleLine(); line < text_.LineCount(); ++line) {
         const int top = LineTop(line);
         if (top >= height) break;
+        const std::size_t start = text_.LineStart(line);
         const std::size_t end = text_.LineEnd(line);
+        spans_.clear();
+        if (colouring && end - start <= LongestColouredLine) ColourLine(start, end);
+        std::size_t span = 0;  // the colour span `at` is in
         std::int64_t x = 0;
         std::size_t at = layout_.SkipInLine(line, x, left);
-        // Runs of characters that are all selected or all not, broken at tabs.
+        // Runs of characters that are all selected or all not and of one kind, broken at tabs.
         while (at < end && x < right) {
+            while (span < spans_.size() && start + spans_[span].end <= at) ++span;
+            const bool coloured = span < spans_.size();
+            const std::size_t kindEnd = coloured ? start + spans_[span].end : end;
+            const TextKind kind = coloured ? spans_[span].kind : TextKind::Plain;
             const bool inSelection = at >= selectionStart && at < selectionEnd;
             const std::int64_t runX = x;
             run.clear();
-            while (at < end && x < right &&
+            while (at < kindEnd && x < right &&
                    (at >= selectionStart && at < selectionEnd) == inSelection) {
                 const auto byte = static_cast<unsigned char>(text_.At(at));
                 const bool tab = byte == '\t';
@@ -280,7 +309,7 @@ void TextPane::paintEvent(QPaintEvent*) {
             const QRectF box(viewX(runX), top, static_cast<double>(x - runX) / 64, lineHeight);
             if (inSelection) painter.fillRect(box, selected);
             if (!run.isEmpty()) {
-                painter.setPen(inSelection ? selectedText : text);
+                painter.setPen(inSelection ? selectedText : syntax.Of(kind));
                 painter.drawText(QPointF(viewX(runX), top + layout_.Ascent()), run);
             }
         }
@@ -326,6 +355,11 @@ void TextPane::CursorMoved(bool keepInSight) {
     TellCursor();
     if (keepInSight) EnsureCursorVisible();
     RestartBlink();
+    updateMicroFocus();  // an input method follows the cursor
+    PrepareEdit();
+}
+
+void TextPane::PrepareEdit() {
     if (!IsReadOnly()) prepareEdit_.start(0, this);
 }
 
@@ -364,6 +398,7 @@ void TextPane::timerEvent(QTimerEvent* event) {
 void TextPane::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     RestartBlink();
+    PrepareEdit();
 }
 
 void TextPane::focusOutEvent(QFocusEvent* event) {
@@ -408,13 +443,45 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
             return font();
         case Qt::ImHints:
             return static_cast<int>(Qt::ImhMultiLine);
-        case Qt::ImCursorPosition:
-            return 0;
         case Qt::ImSurroundingText:
+        case Qt::ImCursorPosition:
+        case Qt::ImAnchorPosition:
+        case Qt::ImTextBeforeCursor:
+        case Qt::ImTextAfterCursor:
+            return AroundCursor(query);
         case Qt::ImCurrentSelection:
-            return QString();
+            return SelectedText();
+        case Qt::ImAbsolutePosition:
+            return CharacterOffset(CursorPosition());
         default:
             return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// What an input method sees of the text: the cursor's line, or on a very long line the part of
+// it around the cursor, with positions counted from where that part starts.
+QVariant TextPane::AroundCursor(Qt::InputMethodQuery query) const {
+    constexpr std::size_t Reach = 1024;
+    const std::size_t cursor = CursorPosition();
+    const std::size_t line = text_.LineOf(cursor);
+    const std::size_t start = std::max(text_.LineStart(line), cursor - std::min(cursor, Reach));
+    const std::size_t end = std::min(text_.LineEnd(line), cursor + Reach);
+    const auto shown = [this](std::size_t from, std::size_t to) {
+        return AnsiToPaneText(text_.Copy(from, to));
+    };
+    switch (query) {
+        case Qt::ImCursorPosition:
+            return static_cast<int>(cursor - start);
+        case Qt::ImAnchorPosition:
+            return static_cast<int>(std::clamp<long long>(
+                static_cast<long long>(AnchorPosition()) - static_cast<long long>(start), INT_MIN,
+                INT_MAX));
+        case Qt::ImTextBeforeCursor:
+            return shown(start, cursor);
+        case Qt::ImTextAfterCursor:
+            return shown(cursor, end);
+        default:
+            return shown(start, end);
     }
 }
 

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 #include "text/LineText.h"
+#include "text/ThingColouring.h"
 
 class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
   public:
@@ -32,6 +34,11 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void Clear() { SetBytes({}); }
 
     bool IsReadOnly() const { return control_.IsReadOnly(); }
+
+    // The lines in view are drawn in the colours of their thing syntax (on unless turned off);
+    // a view only: the bytes, the cursor and the layout stay as they are.
+    bool SyntaxColouring() const { return syntaxColouring_; }
+    void SetSyntaxColouring(bool on);
     void SetReadOnly(bool readOnly);
 
     // Runs after every edit by the user: typing, deleting, pasting, cutting, undoing, redoing.
@@ -128,19 +135,25 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
 
     // Assistive technology follows the cursor and the selection.
     void TellCursor();
+    QVariant AroundCursor(Qt::InputMethodQuery query) const;
     int TopMargin() const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
     void CentreOn(std::size_t from, std::size_t to);
     void RestartBlink();
+    // Once the cursor is placed or the focus comes, when nothing else waits, the text makes
+    // ready for an edit there, so that the first key moves no byte.
+    void PrepareEdit();
+    void ColourLine(std::size_t start, std::size_t end);
 
     LineText text_;
     TextLayout layout_{text_};
     TextPaneControl control_{*this, text_, layout_};
     Change lastChange_;
     bool cursorShown_ = true;
+    bool syntaxColouring_ = true;
+    std::vector<ColourSpan> spans_;  // of the line being drawn
+    std::string lineBytes_;          // that line, when the gap splits it
     QBasicTimer blink_;
-    // Once the cursor is placed, when nothing else waits, the text makes ready for an edit
-    // there, so that the first key moves no byte.
     QBasicTimer prepareEdit_;
 };

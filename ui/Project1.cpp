@@ -1,5 +1,6 @@
 // Quillmere: starts the application with its main window and the Add NewThing window, and
-// opens the file named on the command line, if any, once the main window is up.
+// opens the file named on the command line, if any, once the main window is up, at the line
+// named with it.
 #include <csignal>
 #include <cstdio>
 
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     Application->SetTitle(ApplicationTitle);
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
-    if (start.file) Application->QueueHandler([&start] { Form1->OpenFile(*start.file); });
+    if (start.file)
+        Application->QueueHandler([&start] { Form1->OpenFile(*start.file, start.line); });
     if (!start.file) Application->QueueHandler([] { Form1->RestoreLeftWork(); });
     Application->Run();
     Entries.clear();

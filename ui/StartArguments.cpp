@@ -1,6 +1,7 @@
 #include "ui/StartArguments.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #define QUILLMERE_USAGE                                                 \
     "usage: quillmere [FILE]\n"                                         \
+    "       quillmere FILE:LINE | +LINE FILE\n"                         \
     "       quillmere -- FILE    (a FILE whose name starts with '-')\n" \
     "       quillmere --help | --version\n"
 
@@ -16,6 +18,10 @@ const char* const StartUsage = QUILLMERE_USAGE;
 const char* const StartHelp = QUILLMERE_USAGE
     "\n"
     "Edits a thing file (.tng) in a window; with FILE, opens it as soon as the window is up.\n"
+    "With LINE, also shows the entry that holds the file's line LINE, counted from 1 as\n"
+    "tngtool check counts it, with the cursor at the start of that line; a file whose name\n"
+    "is FILE:LINE itself is opened whole. For a finding of tngtool check:\n"
+    "  quillmere north.tng:120    or    quillmere +120 north.tng\n"
     "\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
@@ -83,6 +89,23 @@ constexpr OwnOption OwnOptions[] = {
     {"--version", StartArguments::Action::Version},
 };
 
+// LINE of FILE:LINE and +LINE: decimal digits; a number past any file's last line stays one.
+std::optional<std::uint64_t> lineNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t number = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        const auto value = static_cast<std::uint64_t>(digit - '0');
+        number = number > (UINT64_MAX - value) / 10 ? UINT64_MAX : number * 10 + value;
+    }
+    return number;
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 bool nonEmpty(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
@@ -93,7 +116,7 @@ bool nonEmpty(const char* variable) {
 StartArguments ReadStartArguments(const std::vector<std::string>& arguments) {
     StartArguments start;
     const auto wrongCall = [] {
-        return StartArguments{StartArguments::Action::WrongCall, {}, false};
+        return StartArguments{StartArguments::Action::WrongCall, {}, false, {}};
     };
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -108,14 +131,29 @@ StartArguments ReadStartArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
+        if (!optionsEnded && argument.starts_with('+')) {
+            if (start.line) return wrongCall();
+            start.line = lineNumber(std::string_view(argument).substr(1));
+            if (!start.line) return wrongCall();
+            continue;
+        }
         if (!optionsEnded && argument.starts_with('-')) {
             const auto own = std::ranges::find(OwnOptions, argument, &OwnOption::name);
             if (own == std::end(OwnOptions)) return wrongCall();
-            return StartArguments{own->action, {}, false};
+            return StartArguments{own->action, {}, false, {}};
         }
         if (argument.empty() || start.file) return wrongCall();
-        start.file = absolutePath(argument);
+        const std::size_t colon = argument.rfind(':');
+        if (colon == std::string::npos || exists(argument)) {
+            start.file = absolutePath(argument);
+            continue;
+        }
+        const std::optional<std::uint64_t> line = lineNumber(argument.substr(colon + 1));
+        if (colon == 0 || !line || start.line) return wrongCall();
+        start.file = absolutePath(argument.substr(0, colon));
+        start.line = line;
     }
+    if (start.line && !start.file) return wrongCall();
     return start;
 }
 

@@ -1,7 +1,8 @@
 // The editor's command line, read before Qt starts, so that a call that shows no window needs
-// no display: nothing, or the one file to open at start; --help and --version.
+// no display: nothing, or the one file to open at start, perhaps at a line; --help and --version.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct StartArguments {
     std::optional<std::string> file;
     // Qt was told on the command line where to show the window (-platform NAME, -display NAME).
     bool displayGiven = false;
+    // The file's line to show, counted from 1: FILE:LINE or +LINE FILE. A line the file does not
+    // have (0 among them) shows nothing.
+    std::optional<std::uint64_t> line;
 
     bool valid() const { return action != Action::WrongCall; }
 };
@@ -27,6 +31,10 @@ struct StartArguments {
 // itself; one whose value is missing is a wrong call. Any other argument starting with '-' is
 // one of ours, or a wrong call: "--" ends them, so that a file name starting with '-' can
 // follow. A second file, or an empty argument, is also a wrong call.
+//
+// FILE:LINE names FILE at line LINE, unless a file of that whole name exists; +LINE before "--"
+// names the line of the one FILE. A LINE that is not a number, a second line, and a line without
+// a file are wrong calls.
 StartArguments ReadStartArguments(const std::vector<std::string>& arguments);
 
 // Whether the window can be shown: a display in the environment (DISPLAY, WAYLAND_DISPLAY), a

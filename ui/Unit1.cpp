@@ -222,18 +222,21 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     LoadChosenFile();
 }
 
-void TForm1::OpenFile(const std::string& path) {
+void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line) {
     if (Edit.Modified == 1) ConfirmSave();
     OpenDialog1->SetFileName(path);
-    LoadChosenFile();
+    if (const std::optional<LineInEntry> at = LoadChosenFile(line)) ShowFileLine(*at);
 }
 
-void TForm1::LoadChosenFile() {
+std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
     const std::string path = OpenDialog1->FileName();
-    LoadFile(path, AskToRestore(path));
+    return LoadFile(path, AskToRestore(path), line);
 }
 
-void TForm1::LoadFile(const std::string& path, const std::optional<RecoveryCopy>& restored) {
+// A line is looked for in the file only: the lines of a recovered copy are not the file's.
+std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
+                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<std::uint64_t> line) {
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
     Memo1->Clear();
@@ -242,7 +245,12 @@ void TForm1::LoadFile(const std::string& path, const std::optional<RecoveryCopy>
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (restored) identity = restored->record.identity;
-    LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);
+    std::optional<LineInEntry> at;
+    if (line && !restored) {
+        at = LoadThingFileAt(path, Entries, *captions_, *line);
+    } else {
+        LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);
+    }
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
     if (ListBox1->Items->Count() > 0) {
@@ -254,6 +262,14 @@ void TForm1::LoadFile(const std::string& path, const std::optional<RecoveryCopy>
     SetFileCaption(path);
     SetDocumentFile(path, identity);
     if (restored) recovery_->TakeOver(*restored);
+    return at;
+}
+
+void TForm1::ShowFileLine(const LineInEntry& at) {
+    ListBox1->SetItemIndex(at.entry);
+    ListBox1Click(this);
+    Memo1->ShowSelection(at.offset, at.offset);
+    Memo1->SetFocus();
 }
 
 void TForm1::SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity) {

@@ -10,6 +10,7 @@
 
 #include "document/Editing.h"
 #include "document/FindNext.h"
+#include "document/ThingFile.h"
 #include "platform/TButton.h"
 #include "platform/TFindDialog.h"
 #include "platform/TForm.h"
@@ -58,8 +59,10 @@ class TForm1 : public TForm, public FindView {
     void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
 
     // Opens `path` as if it had been chosen in the open dialog, the save question first: the
-    // file named at start and a file dropped on the window.
-    void OpenFile(const std::string& path);
+    // file named at start and a file dropped on the window. With `line`, then shows the entry
+    // holding that file line as a click on its caption would, the cursor at the line's start and
+    // the focus in the pane; a line the file does not have selects nothing.
+    void OpenFile(const std::string& path, std::optional<std::uint64_t> line = std::nullopt);
 
     // At a start without a file: offers the newest work a process left unsaved.
     void RestoreLeftWork();
@@ -102,10 +105,14 @@ class TForm1 : public TForm, public FindView {
     void ConfirmSave();
     // The pane's read-only state, kept read-only while the find dialog is open.
     void LockPane(bool readOnly);
-    // Open file's steps after its dialog, with the file the dialog holds.
-    void LoadChosenFile();
+    // Open file's steps after its dialog, with the file the dialog holds; where file line `line`
+    // landed, when one is asked for.
+    std::optional<LineInEntry> LoadChosenFile(std::optional<std::uint64_t> line = std::nullopt);
     // Those steps for `path`, the document read from `restored` when there is one.
-    void LoadFile(const std::string& path, const std::optional<RecoveryCopy>& restored);
+    std::optional<LineInEntry> LoadFile(const std::string& path,
+                                        const std::optional<RecoveryCopy>& restored,
+                                        std::optional<std::uint64_t> line = std::nullopt);
+    void ShowFileLine(const LineInEntry& at);
     // The file the document was read from or last saved to, as it was then.
     void SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity);
     // False when `path` is the document's file, changed on disk, and the user keeps it.

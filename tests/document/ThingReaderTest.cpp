@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/ThingReader.h"
@@ -101,6 +104,59 @@ TEST(ThingReader, CrsAndCtrlZKeepTheLineRulesAcrossPieces) {
     for (const Case& c : cases) {
         for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{65536}}) {
             EXPECT_EQ(readInPieces(c.bytes, {size}).entries, c.entries) << size;
+        }
+    }
+}
+
+TEST(ThingReader, TellsWhereAFileLineLands) {
+    // The worked example: lines 1 and 2 belong to no entry; line 7 is the empty line after
+    // entry 1, which lands at that entry's end.
+    const std::string example =
+        "Version 2;\r\n\r\nXXXSectionStart North;\r\nNewThing AICreature;\r\nAlpha 4;\r\n"
+        "Beta;\r\n\r\nNewThing Object;\r\nBeta;\r\nXXXSectionEnd;\r\n";
+    const std::string crs(70000, '\r');
+    const struct {
+        std::string bytes;
+        std::uint64_t line;
+        std::optional<std::pair<int, std::size_t>> at;
+    } cases[] = {
+        {example, 0, std::nullopt},
+        {example, 1, std::nullopt},
+        {example, 3, std::pair{0, 0}},
+        {example, 4, std::pair{1, 0}},
+        {example, 5, std::pair{1, 22}},
+        {example, 6, std::pair{1, 32}},
+        {example, 7, std::pair{1, 37}},
+        {example, 10, std::pair{3, 0}},
+        {example, 11, std::nullopt},  // the last line break opens no line
+        {"NewThing A;\r\n\r\n\r\nb;\r\nc;", 2, std::pair{0, 13}},  // where b; starts
+        {"NewThing A;\r\n\r\n\r\nb;\r\nc;", 5, std::pair{0, 17}},  // no line break after it
+        {"NewThing A;\r\n\r\n\r\nb;\r\nc;", 6, std::nullopt},
+        {"NewThing A;\nx" + crs + "y\r\n" + crs + "\nb;", 4, std::pair{0, 17}},  // lone CRs
+        {"NewThing A;\r\nb;\r\n\x1A\r\nc;\r\n", 2, std::pair{0, 13}},
+        {"NewThing A;\r\nb;\r\n\x1A\r\nc;\r\n", 3, std::nullopt},  // the data ended
+        {"NewThing A;\r\nb;\r\n\x1A\r\nc;\r\n", 4, std::nullopt},
+        {"NewThing A;\r\nb;\r\n", UINT64_MAX, std::nullopt},
+        // Plain lines read as one run, the line sought inside it or past its end.
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\nNewThing B;\r\n", 4, std::pair{0, 21}},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n", 4, std::pair{0, 21}},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n", 5, std::nullopt},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n\r\n", 5, std::pair{0, 23}},
+        {"NewThing A;\r\nb;\r\nc;\r\nd;\r\n\r\n", 6, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t size : {std::size_t{1}, std::size_t{3}, c.bytes.size()}) {
+            ThingReader reader;
+            reader.locateLine(c.line);
+            for (std::size_t at = 0; at < c.bytes.size(); at += size) {
+                if (!reader.feed(std::string_view(c.bytes).substr(at, size))) break;
+            }
+            reader.finish();
+            const std::optional<LineInEntry> at = reader.located();
+            ASSERT_EQ(at.has_value(), c.at.has_value()) << c.line << ", pieces of " << size;
+            if (at) {
+                EXPECT_EQ(std::pair(at->entry, at->offset), *c.at) << c.line << ", " << size;
+            }
         }
     }
 }

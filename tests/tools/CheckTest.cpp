@@ -9,6 +9,7 @@
 
 #include "bench/ThingFileGenerator.h"
 #include "document/ThingFile.h"
+#include "document/ThingReader.h"
 #include "tools/Check.h"
 
 using namespace std::string_literals;
@@ -279,6 +280,19 @@ TEST(Check, LineNumbersAgreeWithTheReader) {
         for (const std::string& caption : captions.items())
             things += caption.find("NewThing") != std::string::npos;
         EXPECT_EQ(warned.size(), things) << shown;
+        // The line a finding names is the line the editor opens at: the thing's first.
+        for (const std::uint64_t line : warned) {
+            ThingReader reader;
+            reader.locateLine(line);
+            reader.feed(bytes);
+            reader.finish();
+            const std::optional<LineInEntry> at = reader.located();
+            ASSERT_TRUE(at.has_value()) << shown << " at " << line;
+            EXPECT_EQ(at->offset, 0u) << shown << " at " << line;
+            EXPECT_NE(reader.captions[static_cast<std::size_t>(at->entry)].find("NewThing Q"),
+                      std::string::npos)
+                << shown << " at " << line;
+        }
 
         for (std::size_t chunk : {1, 3, 7})
             EXPECT_EQ(describe(check(bytes, chunk)), describe(whole)) << shown << " in " << chunk;

@@ -1,10 +1,12 @@
 // Opening a file from outside the window: the file named at start, and a file dropped on it.
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
 #include "tests/platform/GuiTestHelpers.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/StartArguments.h"
 
@@ -56,11 +58,51 @@ TEST(StartArguments, NothingOrOneFileHelpVersionAndQtsOptions) {
     }
 }
 
+TEST(StartArguments, ALineAsFileColonLineOrPlusLine) {
+    using Action = StartArguments::Action;
+    const std::string here = std::filesystem::current_path().string();
+    TempDir folder;
+    const std::string colonNamed = folder.file("odd.tng:7");  // a file whose name ends in :7
+    TempDir::Write(colonNamed, "");
+    const struct {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> file;
+        std::optional<std::uint64_t> line;
+    } cases[] = {
+        {{"north.tng:12"}, Action::Edit, here + "/north.tng", 12},
+        {{"+12", "north.tng"}, Action::Edit, here + "/north.tng", 12},
+        {{"north.tng", "+012"}, Action::Edit, here + "/north.tng", 12},
+        {{"north.tng:0"}, Action::Edit, here + "/north.tng", 0},
+        {{"n.tng:99999999999999999999999"}, Action::Edit, here + "/n.tng", UINT64_MAX},
+        {{colonNamed}, Action::Edit, colonNamed, std::nullopt},
+        {{colonNamed + ":3"}, Action::Edit, colonNamed, 3},
+        {{"+2", colonNamed}, Action::Edit, colonNamed, 2},
+        {{"--", "+12"}, Action::Edit, here + "/+12", std::nullopt},
+        {{"--", "-odd.tng:3"}, Action::Edit, here + "/-odd.tng", 3},
+        {{"north.tng:x"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"north.tng:"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"north.tng:-1"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{":12"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"+x", "north.tng"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"+", "north.tng"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"+12"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"+1", "+2", "north.tng"}, Action::WrongCall, std::nullopt, std::nullopt},
+        {{"+1", "north.tng:2"}, Action::WrongCall, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const StartArguments start = ReadStartArguments(c.arguments);
+        EXPECT_EQ(start.action, c.action) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(start.file, c.file) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(start.line, c.line) << testing::PrintToString(c.arguments);
+    }
+}
+
 // As the program starts with a file: the window is up, the file opens from the message loop.
 class StartWithFile : public MainWindow {
   protected:
-    void OpenAtStart(const std::string& path) {
-        Application->QueueHandler([this, path] { form1->OpenFile(path); });
+    void OpenAtStart(const std::string& path, std::optional<std::uint64_t> line = std::nullopt) {
+        Application->QueueHandler([this, path, line] { form1->OpenFile(path, line); });
         QApplication::processEvents();
     }
 };
@@ -79,6 +121,53 @@ TEST_F(StartWithFile, OpensItAsIfChosenInTheOpenDialog) {
     Open(Fixture("wide.tng"));
     ASSERT_EQ(responder.files.size(), 1u);
     EXPECT_EQ(responder.files[0].initialPath, north) << "the open dialog starts at that file";
+}
+
+TEST_F(StartWithFile, AtALineShowsItsEntryAsAClickWouldWithTheCursorAtTheLine) {
+    const struct {
+        std::uint64_t line;
+        int caption;  // -1: none selected
+        std::size_t cursor;
+        bool readOnly;
+    } cases[] = {{5, 1, 22, false}, {4, 1, 0, false},   {7, 1, 37, false},
+                 {3, 0, 0, true},   {10, 3, 0, true},   {0, -1, 0, false},
+                 {1, -1, 0, false}, {11, -1, 0, false}, {UINT64_MAX, -1, 0, false}};
+    for (const auto& c : cases) {
+        form1->Edit.EntrySnapshot.clear();
+        OpenAtStart(Fixture("north.tng"), c.line);
+        EXPECT_EQ(Captions(), NorthCaptions) << c.line;
+        EXPECT_EQ(form1->ListBox1->ItemIndex(), c.caption) << c.line;
+        EXPECT_EQ(form1->Memo1->ReadOnly(), c.readOnly) << c.line;
+        TextPane* pane = form1->Memo1->Editor();
+        EXPECT_EQ(pane->CursorPosition(), c.cursor) << c.line;
+        EXPECT_EQ(pane->AnchorPosition(), c.cursor) << c.line;
+        if (c.caption < 0) {
+            EXPECT_EQ(form1->Memo1->Text(), "") << c.line;
+            continue;
+        }
+        EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[c.caption]) << c.line;
+        EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[c.caption]) << "as a click";
+        EXPECT_TRUE(form1->Memo1->Focused()) << c.line;
+    }
+    EXPECT_TRUE(responder.log.empty());
+    QTest::keyClicks(form1->Memo1->Editor(), "x");  // what is typed goes to the line
+    EXPECT_EQ(Entries[3], NorthEntries()[3]) << "a section marker takes no typing";
+    OpenAtStart(Fixture("north.tng"), 6);
+    QTest::keyClicks(form1->Memo1->Editor(), "Gamma ");
+    EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nGamma Beta;");
+    EXPECT_EQ(form1->Edit.Modified, 1);
+}
+
+TEST_F(StartWithFile, AtALineFarDownALongEntryScrollsItIntoView) {
+    std::string bytes = "Version 2;\r\n\r\nNewThing Object;\r\n";
+    for (int i = 0; i < 5000; ++i) bytes += "Line " + std::to_string(i) + ";\r\n";
+    const std::string path = TempPath("long.tng");
+    WriteFile(path, bytes);
+    OpenAtStart(path, 3 + 1 + 3000);  // "Line 3000;"
+    TextPane* pane = form1->Memo1->Editor();
+    ASSERT_EQ(pane->Text().LineOf(pane->CursorPosition()), 3001u);
+    EXPECT_EQ(pane->ShownLine(3001), "Line 3000;");
+    EXPECT_TRUE(pane->viewport()->rect().contains(pane->CursorRect()));
 }
 
 TEST_F(StartWithFile, AMissingFileShowsTheErrorOverTheEmptyWindow) {

@@ -41,7 +41,8 @@ run() {
 }
 
 usage='^usage: quillmere \[FILE\]$'
-wrong_calls=("a.tng b.tng" "-x" "-" "-- a.tng b.tng" "-platform offscreen -x" "a.tng -style")
+wrong_calls=("a.tng b.tng" "-x" "-" "-- a.tng b.tng" "-platform offscreen -x" "a.tng -style"
+    "a.tng:x" "+x a.tng" "+12")
 for call in "${wrong_calls[@]}"; do
     # shellcheck disable=SC2086  # each call is a list of words
     run 2 '' "$usage" -- $call
@@ -50,6 +51,7 @@ done
 # No display at all: what needs none still answers, what would show the window stops cleanly.
 no_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 run 0 "$usage" '' "${no_display[@]}" -- --help
+run 0 '^ +quillmere FILE:LINE \| \+LINE FILE$' '' "${no_display[@]}" -- --help
 run 0 '^quillmere [0-9]+\.[0-9]+\.[0-9]+$' '' "${no_display[@]}" -- --version
 run 2 '' "$usage" "${no_display[@]}" -- -x
 for call in "north.tng" ""; do
