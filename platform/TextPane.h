@@ -135,6 +135,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
 
     // Assistive technology follows the cursor and the selection.
     void TellCursor();
+    QVariant AroundCursor(Qt::InputMethodQuery query) const;
     int TopMargin() const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
