@@ -54,6 +54,7 @@ void TextPane::SetReadOnly(bool readOnly) {
     control_.SetReadOnly(readOnly);
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     RestartBlink();
+    PrepareEdit();
     viewport()->update();
 }
 
@@ -354,6 +355,11 @@ void TextPane::CursorMoved(bool keepInSight) {
     TellCursor();
     if (keepInSight) EnsureCursorVisible();
     RestartBlink();
+    updateMicroFocus();  // an input method follows the cursor
+    PrepareEdit();
+}
+
+void TextPane::PrepareEdit() {
     if (!IsReadOnly()) prepareEdit_.start(0, this);
 }
 
@@ -392,6 +398,7 @@ void TextPane::timerEvent(QTimerEvent* event) {
 void TextPane::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     RestartBlink();
+    PrepareEdit();
 }
 
 void TextPane::focusOutEvent(QFocusEvent* event) {
@@ -436,13 +443,45 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
             return font();
         case Qt::ImHints:
             return static_cast<int>(Qt::ImhMultiLine);
-        case Qt::ImCursorPosition:
-            return 0;
         case Qt::ImSurroundingText:
+        case Qt::ImCursorPosition:
+        case Qt::ImAnchorPosition:
+        case Qt::ImTextBeforeCursor:
+        case Qt::ImTextAfterCursor:
+            return AroundCursor(query);
         case Qt::ImCurrentSelection:
-            return QString();
+            return SelectedText();
+        case Qt::ImAbsolutePosition:
+            return CharacterOffset(CursorPosition());
         default:
             return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// What an input method sees of the text: the cursor's line, or on a very long line the part of
+// it around the cursor, with positions counted from where that part starts.
+QVariant TextPane::AroundCursor(Qt::InputMethodQuery query) const {
+    constexpr std::size_t Reach = 1024;
+    const std::size_t cursor = CursorPosition();
+    const std::size_t line = text_.LineOf(cursor);
+    const std::size_t start = std::max(text_.LineStart(line), cursor - std::min(cursor, Reach));
+    const std::size_t end = std::min(text_.LineEnd(line), cursor + Reach);
+    const auto shown = [this](std::size_t from, std::size_t to) {
+        return AnsiToPaneText(text_.Copy(from, to));
+    };
+    switch (query) {
+        case Qt::ImCursorPosition:
+            return static_cast<int>(cursor - start);
+        case Qt::ImAnchorPosition:
+            return static_cast<int>(std::clamp<long long>(
+                static_cast<long long>(AnchorPosition()) - static_cast<long long>(start), INT_MIN,
+                INT_MAX));
+        case Qt::ImTextBeforeCursor:
+            return shown(start, cursor);
+        case Qt::ImTextAfterCursor:
+            return shown(cursor, end);
+        default:
+            return shown(start, end);
     }
 }
 

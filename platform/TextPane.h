@@ -135,11 +135,15 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
 
     // Assistive technology follows the cursor and the selection.
     void TellCursor();
+    QVariant AroundCursor(Qt::InputMethodQuery query) const;
     int TopMargin() const;
     void UpdateScrollBars();
     void EnsureCursorVisible();
     void CentreOn(std::size_t from, std::size_t to);
     void RestartBlink();
+    // Once the cursor is placed or the focus comes, when nothing else waits, the text makes
+    // ready for an edit there, so that the first key moves no byte.
+    void PrepareEdit();
     void ColourLine(std::size_t start, std::size_t end);
 
     LineText text_;
@@ -151,7 +155,5 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     std::vector<ColourSpan> spans_;  // of the line being drawn
     std::string lineBytes_;          // that line, when the gap splits it
     QBasicTimer blink_;
-    // Once the cursor is placed, when nothing else waits, the text makes ready for an edit
-    // there, so that the first key moves no byte.
     QBasicTimer prepareEdit_;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
+#include "platform/TextPaneInput.h"
 
 namespace {
 
@@ -246,8 +247,23 @@ bool TextPaneControl::ShortcutOverride(QKeyEvent* key) const {
            (plain && !key->text().isEmpty() && key->text()[0].isPrint());
 }
 
+// A commit may replace characters around the cursor, counted from it, within its line.
 void TextPaneControl::InputMethod(QInputMethodEvent* event) {
     preedit_ = readOnly_ ? QString() : event->preeditString();
-    if (!readOnly_ && !event->commitString().isEmpty()) Type(event->commitString());
+    const QString& commit = event->commitString();
+    if (!readOnly_ && event->replacementLength() > 0 && anchor_ == cursor_) {
+        const std::size_t line = text_.LineOf(cursor_);
+        const auto within = [&](long long position) {
+            return static_cast<std::size_t>(
+                std::clamp<long long>(position, static_cast<long long>(text_.LineStart(line)),
+                                      static_cast<long long>(text_.LineEnd(line))));
+        };
+        const std::size_t from =
+            within(static_cast<long long>(cursor_) + event->replacementStart());
+        const std::size_t to = within(static_cast<long long>(from) + event->replacementLength());
+        Edit(from, to, EnteredBytes(commit), EditKind::Other);
+    } else if (!readOnly_ && !commit.isEmpty()) {
+        Type(commit);
+    }
     view_.Repaint();
 }

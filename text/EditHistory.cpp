@@ -196,6 +196,12 @@ void EditHistory::Insert(std::size_t at, const std::vector<Piece>& pieces) {
     }
     for (const Piece& piece : pieces) {
         if (piece.length == 0) continue;
+        // Bytes written right after the ones before them join their piece, so that typing
+        // keeps the list short.
+        if (i > 0 && pieces_[i - 1].origin + pieces_[i - 1].length == piece.origin) {
+            pieces_[i - 1].length += piece.length;
+            continue;
+        }
         pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(i), piece);
         ++i;
     }

@@ -1,9 +1,9 @@
 // The content pane and Qt's own plain-text editor, side by side offscreen with the same font and
 // size, take the same random keys and mouse actions and must keep the same text, cursor,
-// selection and scrolling after each. Left out are what the file's own rules decide: the Tab key
-// (it moves the focus on), Shift+Enter (a soft line break, which a file of CR LF lines cannot
-// hold), Ctrl+K (the pane takes it whatever the desktop's key scheme), and characters outside the
-// code page.
+// selection and scrolling after each. Left out are what the file's own rules decide: the Tab
+// key (it moves the focus on), Shift+Enter (a soft line break, which a file of CR LF lines
+// cannot hold), the stand-ins of a lone CR or LF (they come in as line breaks) and characters
+// outside the code page; and Ctrl+K, which the pane takes whatever the desktop's key scheme.
 #include <gtest/gtest.h>
 
 #include <QApplication>

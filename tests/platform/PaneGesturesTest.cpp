@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -271,6 +272,28 @@ TEST(PaneGestures, DraggingTextNearAnEdgeScrollsTheView) {
     QApplication::sendEvent(pane.view(), &leave);
     QTest::qWait(200);
     EXPECT_EQ(pane.pane()->FirstVisibleLine(), shown) << "the drag went elsewhere";
+}
+
+// An input method reads the line around the cursor, and may commit text over what is before it.
+TEST(PaneGestures, AnInputMethodSeesTheLineAndReplacesInIt) {
+    const Pane pane(Entry, 25, 25);  // Def|initionType
+    TextPane* editor = pane.pane();
+    const auto query = [editor](Qt::InputMethodQuery asked) {
+        return static_cast<QWidget*>(editor)->inputMethodQuery(asked);
+    };
+    EXPECT_EQ(query(Qt::ImSurroundingText).toString(), "DefinitionType \"CREATURE_VILLAGER\";");
+    EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 3);
+    EXPECT_EQ(query(Qt::ImAnchorPosition).toInt(), 3);
+    EXPECT_EQ(query(Qt::ImTextBeforeCursor).toString(), "Def");
+    editor->SetSelection(22, 25);
+    EXPECT_EQ(query(Qt::ImCurrentSelection).toString(), "Def");
+    EXPECT_EQ(query(Qt::ImAnchorPosition).toInt(), 0);
+    editor->SetSelection(25, 25);
+    QInputMethodEvent replacing;
+    replacing.setCommitString(QString::fromUtf8("\xC3\xAB"), -1, 1);  // the f becomes an e
+    QApplication::sendEvent(editor, &replacing);
+    EXPECT_EQ(editor->Bytes(), Inserted(Erased(Entry, 24, 25), 24, "\xEB"));
+    EXPECT_EQ(editor->CursorPosition(), 25u);
 }
 
 }  // namespace
