@@ -221,7 +221,9 @@ if [ -x "$quillmere" ] && command -v Xvfb >/dev/null && command -v c++ >/dev/nul
     cold_ms() {  # cold_ms FILE: the best of RUNS starts, in ms
         local best="" run last
         for ((run = 0; run < runs; run++)); do
-            read -r _ last < <(DISPLAY=$display "$scratch/time_screen_change" 0 0 1024 768 \
+            # A recovery folder of its own: no question about work left by another run.
+            read -r _ last < <(DISPLAY=$display XDG_STATE_HOME=$scratch/state \
+                "$scratch/time_screen_change" 0 0 1024 768 \
                 sh -c "'$quillmere' '$1' >/dev/null 2>&1 & echo \$! >'$scratch/app'")
             kill "$(cat "$scratch/app")" 2>/dev/null || true
             sleep 0.3
