@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -75,7 +76,7 @@ std::string recordText(const RecoveryRecord& record) {
     out << RecordHeading << "\npath " << escaped(record.path) << "\ndevice " << id.device
         << "\ninode " << id.inode << "\nsize " << id.size << "\nmtime " << id.mtimeSeconds << ' '
         << id.mtimeNanoseconds << "\nprogram " << escaped(record.program) << "\npid " << record.pid
-        << "\nstart " << record.processStart << '\n';
+        << "\nstart " << record.processStart << "\ntime " << std::time(nullptr) << '\n';
     return out.str();
 }
 

@@ -1,7 +1,8 @@
 // The recovery folder ($XDG_STATE_HOME/quillmere, ~/.local/state/quillmere by default): whole
 // copies of work not yet on disk, each a thing file STEM.tng with a record STEM.record beside
-// it that tells whose work it is. The editor keeps its unsaved document there, and an in-place
-// save keeps the complete new content there until the file itself is whole.
+// it that tells whose work it is (the file, its identity, the program, its process, the time). The
+// editor keeps its unsaved document there, and an in-place save keeps the complete new content
+// there until the file itself is whole.
 #pragma once
 
 #include <cstdint>
