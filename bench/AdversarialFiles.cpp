@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t LongLineBytes = std::size_t{50} << 20;
 constexpr int SectionStartLines = 1000000;
+constexpr int GroupCount = 80000;
 
 // A thing marker line that never ends: block text with its line breaks turned into blanks.
 std::string oneThingLine() {
@@ -40,6 +41,15 @@ std::string sectionStarts() {
     return bytes;
 }
 
+// One thing in one section whose groups are all opened before any is closed.
+std::string groups(bool crossed) {
+    std::string bytes = "Version 2;\r\n\r\nXXXSectionStart North;\r\n\r\nNewThing Object;\r\n";
+    for (int i = 0; i < GroupCount; ++i) bytes += "StartG" + std::to_string(i) + ";\r\n";
+    for (int k = 0; k < GroupCount; ++k)
+        bytes += "EndG" + std::to_string(crossed ? k : GroupCount - 1 - k) + ";\r\n";
+    return bytes + "EndThing;\r\n\r\nXXXSectionEnd;\r\n\r\n";
+}
+
 }  // namespace
 
 std::string AdversarialBytes(AdversarialKind kind) {
@@ -52,6 +62,10 @@ std::string AdversarialBytes(AdversarialKind kind) {
             return std::string(LongLineBytes, '\0');
         case AdversarialKind::SectionStarts:
             return sectionStarts();
+        case AdversarialKind::NestedGroups:
+            return groups(false);
+        case AdversarialKind::CrossedGroups:
+            return groups(true);
     }
     throw std::logic_error("unknown adversarial file");
 }

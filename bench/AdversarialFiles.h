@@ -1,5 +1,7 @@
 // Thing files made to find a reader's worst cases: one endless line of CRs, of text or of NULs,
-// and a million marker lines. Each is a fixed set of bytes, the same on every run.
+// a million marker lines, and one thing of 80,000 groups opened and then closed in the reverse
+// order (nested) or in the same order (crossed, every End crossing the next open group). Each
+// is a fixed set of bytes, the same on every run.
 #pragma once
 
 #include <array>
@@ -7,7 +9,14 @@
 #include <string>
 #include <string_view>
 
-enum class AdversarialKind { CarriageReturns, OneThingLine, Nuls, SectionStarts };
+enum class AdversarialKind {
+    CarriageReturns,
+    OneThingLine,
+    Nuls,
+    SectionStarts,
+    NestedGroups,
+    CrossedGroups
+};
 
 struct AdversarialFile {
     AdversarialKind kind;
@@ -15,11 +24,13 @@ struct AdversarialFile {
     std::string_view what;
 };
 
-inline constexpr std::array<AdversarialFile, 4> AdversarialFiles = {{
+inline constexpr std::array<AdversarialFile, 6> AdversarialFiles = {{
     {AdversarialKind::CarriageReturns, "crs", "50 MiB of CR bytes"},
     {AdversarialKind::OneThingLine, "thing-line", "one NewThing line of 50 MiB"},
     {AdversarialKind::Nuls, "nuls", "50 MiB of NUL bytes"},
     {AdversarialKind::SectionStarts, "section-starts", "a million XXXSectionStart lines"},
+    {AdversarialKind::NestedGroups, "nested-groups", "80,000 StartG<n>; then their End in reverse"},
+    {AdversarialKind::CrossedGroups, "crossed-groups", "80,000 StartG<n>; then their End in order"},
 }};
 
 // The file's bytes.

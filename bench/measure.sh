@@ -68,11 +68,11 @@ else
     }
 fi
 
-# peak_kilobytes COMMAND...: the largest resident set of three runs, in KiB.
+# peak_kilobytes COMMAND...: the largest resident set of three runs, in KiB (output dropped).
 peak_kilobytes() {
     local peak=0 run value
     for run in 1 2 3; do
-        "$gnu_time" -f %M -o "$scratch/peak" "$@"
+        "$gnu_time" -f %M -o "$scratch/peak" "$@" >/dev/null
         value=$(tail -n 1 "$scratch/peak")
         if [ "$value" -gt "$peak" ]; then peak=$value; fi
     done
@@ -132,7 +132,7 @@ echo
 printf '| %-34s | %8s | %6s | %-4s |\n' "Ratio (100 MB file)" "Measured" "Target" ""
 printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):" \
     "$(printf -- '-%.0s' {1..7}):" "$(printf -- '-%.0s' {1..6})"
-ratio_row "captions / wc -l" "$captions_per_wc" 10
+ratio_row "captions / wc -l" "$captions_per_wc" 5
 ratio_row "normalize / dd conv=fsync" "$normalize_per_dd" 5
 ratio_row "normalize peak RSS / file size" "$peak_per_size" 1.5
 ratio_row "captions t(100 MB) / t(10 MB)" "$captions_growth" 12
@@ -163,11 +163,27 @@ for name in crs thing-line nuls section-starts; do
 done
 echo "(captions on the 100 MB file: $(milliseconds "${captions_s[100]}") ms; target per MiB ≤ 2× that)"
 
+# tngtool find with a text that occurs nowhere, against grep -c of the same text on the same
+# file; its peak memory against that of tngtool captions (find keeps one entry at a time).
+absent="quillmere bench: absent"
+grep_seconds=$(best_seconds "grep -c '$absent' '$big' >/dev/null || true")
+tool_find_seconds=$(best_seconds "'$tngtool' find '$big' '$absent' >/dev/null")
+find_kib=$(peak_kilobytes "$tngtool" find "$big" "$absent")
+captions_kib=$(peak_kilobytes "$tngtool" captions "$big")
+echo
+printf '| %-34s | %8s | %14s |\n' "Command, 100 MB file" "ms" "Peak RSS (KiB)"
+printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):" \
+    "$(printf -- '-%.0s' {1..15}):"
+printf '| %-34s | %8s | %14s |\n' "grep -c TEXT IN" "$(milliseconds "$grep_seconds")" ""
+printf '| %-34s | %8s | %14s |\n' "tngtool find IN TEXT" "$(milliseconds "$tool_find_seconds")" "$find_kib"
+printf '| %-34s | %8s | %14s |\n' "tngtool captions IN" "$(milliseconds "${captions_s[100]}")" "$captions_kib"
+echo
+ratio_row "find / grep -c" "$(ratio "$tool_find_seconds" "$grep_seconds")" 1.5
+ratio_row "find peak / captions peak" "$(ratio "$find_kib" "$captions_kib")" 2
+
 # One Find Next press that finds nothing in the 100 MB file, against grep -c of the same text.
 find_bench=$build_dir/bin/bench_find
 if [ -x "$find_bench" ]; then
-    absent="quillmere bench: absent"
-    grep_seconds=$(best_seconds "grep -c '$absent' '$big' >/dev/null || true")
     find_ms=$("$find_bench" --benchmark_filter='/100$' --benchmark_repetitions="$runs" \
         --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
         awk -F, '/_median"?,/ { printf "%.1f\n", $3 }')
@@ -188,4 +204,42 @@ if [ -x "$open_window" ]; then
     echo
     QT_QPA_PLATFORM=offscreen "$open_window" --benchmark_filter='/100/' \
         --benchmark_repetitions="$runs" 2>/dev/null | grep -E '^(BM_.*_median|open in main window)' || true
+fi
+
+# From outside: `quillmere FILE` started cold under Xvfb, until the screen last changes (the
+# window drawn with the list filled; bench/time_screen_change.cpp reads the screen about once a
+# millisecond), against the same for a file of the version line alone and `tngtool captions`.
+quillmere=$build_dir/bin/quillmere
+if [ -x "$quillmere" ] && command -v Xvfb >/dev/null && command -v c++ >/dev/null &&
+    c++ -std=c++20 -O2 -o "$scratch/time_screen_change" "$bench_dir/time_screen_change.cpp" -lX11 \
+        2>/dev/null; then
+    display=:$((70 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+    server=$!
+    sleep 1
+    printf 'Version 2;\r\n' >"$scratch/empty.tng"
+    cold_ms() {  # cold_ms FILE: the best of RUNS starts, in ms
+        local best="" run last
+        for ((run = 0; run < runs; run++)); do
+            # A recovery folder of its own: no question about work left by another run.
+            read -r _ last < <(DISPLAY=$display XDG_STATE_HOME=$scratch/state \
+                "$scratch/time_screen_change" 0 0 1024 768 \
+                sh -c "'$quillmere' '$1' >/dev/null 2>&1 & echo \$! >'$scratch/app'")
+            kill "$(cat "$scratch/app")" 2>/dev/null || true
+            sleep 0.3
+            if [ -z "$best" ] || [ "$last" -lt "$best" ]; then best=$last; fi
+        done
+        echo "$best"
+    }
+    empty_ms=$(cold_ms "$scratch/empty.tng")
+    cold_big_ms=$(cold_ms "$big")
+    kill "$server" 2>/dev/null || true
+    echo
+    printf '| %-34s | %8s |\n' "From outside, best of $runs" "ms"
+    printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..9}):"
+    printf '| %-34s | %8s |\n' "quillmere EMPTY until shown" "$empty_ms"
+    printf '| %-34s | %8s |\n' "quillmere IN until the list shows" "$cold_big_ms"
+    printf '| %-34s | %8s |\n' "tngtool captions IN" "$(milliseconds "${captions_s[100]}")"
+    echo
+    ratio_row "quillmere IN / captions" "$(ratio "$cold_big_ms" "$(milliseconds "${captions_s[100]}")")" 1.3
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # measure_check_map.sh BUILD_DIR: times `tngtool check` against `tngtool captions` on the
 # generated 100 MB file, and `tngtool map` on a generated level of about 100,000 things (46 MB),
-# in one run with a warm cache; best of RUNS (default 5) runs each.
+# in one run with a warm cache; then check on the adversarial files (lone CRs, nested and crossed
+# groups) per MiB against the 100 MB file; best of RUNS (default 5) runs each.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
@@ -53,3 +54,20 @@ printf '| %-43s | %9s | %14s |\n' "tngtool map 46mb.tng ($things things)" "$map_
 echo
 echo "check / captions: $(awk -v a="$check_ms" -v b="$captions_ms" 'BEGIN { printf "%.2f", a / b }') (target ≤ 3)"
 echo "map SVG: $svg_bytes bytes, $(awk -v b="$svg_bytes" -v n="$things" 'BEGIN { printf "%.0f", b / n }') bytes per thing"
+
+# check on the adversarial files, per MiB against the 100 MB file's cost per MiB (target ≤ 2).
+echo
+printf '| %-16s | %6s | %9s | %16s |\n' "File" "MiB" "check (ms)" "per MiB / 100 MB"
+echo "|------------------|-------:|----------:|-----------------:|"
+big_bytes=$(stat -c %s "$big")
+for name in crs nested-groups crossed-groups; do
+    input=$data_dir/adversarial-$name.tng
+    if [ ! -f "$input" ]; then "$build_dir/bin/generate_tng" --adversarial "$name" "$input"; fi
+    cat "$input" >/dev/null
+    ms=$(best_ms "'$tngtool' check '$input' >/dev/null 2>&1 || true")
+    bytes=$(stat -c %s "$input")
+    printf '| %-16s | %6s | %9s | %16s |\n' "$name" \
+        "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')" "$ms" \
+        "$(awk -v t="$ms" -v b="$bytes" -v T="$check_ms" -v B="$big_bytes" \
+            'BEGIN { printf "%.2f", (t / b) / (T / B) }')"
+done

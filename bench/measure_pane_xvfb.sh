@@ -16,10 +16,15 @@ for tool in Xvfb xdotool xwd md5sum; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
 done
 
+# A recovery folder of its own: the edited window is killed at the end, and its copy of the
+# unsaved work must not bring up a question in the user's next start.
+state=$(mktemp -d)
+export XDG_STATE_HOME=$state
+unset QT_QPA_PLATFORM
 export DISPLAY=:$((70 + RANDOM % 100))
 Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
 server=$!
-trap 'kill "${app:-}" "$server" 2>/dev/null || true' EXIT
+trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$state"' EXIT
 sleep 1
 "$build/bin/quillmere" "$file" >/dev/null 2>&1 &
 app=$!

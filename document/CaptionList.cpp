@@ -20,6 +20,12 @@ std::string SectionCaption(std::string_view head) {
     return std::string(SectionWord);
 }
 
+std::string ThingCaption(std::string&& line) {
+    std::size_t semicolon = line.find(';');
+    if (semicolon != std::string::npos) line.erase(semicolon, 1);
+    return std::move(line);
+}
+
 std::string ThingCaption(std::string_view line) {
     std::size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos) return std::string(line);

@@ -22,6 +22,8 @@ std::string EntryCaption(std::string_view markerLine);
 // section line up to its first NUL, `line` a thing line.
 std::string SectionCaption(std::string_view head);
 std::string ThingCaption(std::string_view line);
+// The same, made in place from a line the caller gives up (a long one is not copied).
+std::string ThingCaption(std::string&& line);
 
 class CaptionList {
   public:

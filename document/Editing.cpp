@@ -58,9 +58,10 @@ void StoreEditedText(EntryList& entries, EditState& state, int k, const std::str
     if (k < 0) return;
     checkEntryIndex(entries, k);
     std::string& entry = entries[static_cast<std::size_t>(k)];
-    if (entry.capacity() <= text.size()) {
+    const std::size_t room = roomFor(text.size());
+    if (entry.capacity() < text.size() + (room - text.size()) / 2) {
         std::string roomy;
-        roomy.reserve(roomFor(text.size()));
+        roomy.reserve(room);
         entry = std::move(roomy.assign(text));
     } else {
         entry = text;

@@ -97,14 +97,24 @@ __attribute__((target("avx2"))) void avx2Masks(const char* bytes, std::size_t bl
 }
 #endif
 
-void (*const masksOfBlocks)(const char*, std::size_t, Masks*) =
-#if defined(QUILLMERE_AVX2_MASKS)
-    __builtin_cpu_supports("avx2") ? avx2Masks : sse2Masks;
-#elif defined(__SSE2__)
-    sse2Masks;
+using MaskFunction = void (*)(const char*, std::size_t, Masks*);
+
+#if defined(__SSE2__)
+constexpr MaskFunction PlainMasks = sse2Masks;
 #else
-    portableMasks;
+constexpr MaskFunction PlainMasks = portableMasks;
 #endif
+
+MaskFunction bestMaskFunction() {
+#if defined(QUILLMERE_AVX2_MASKS)
+    __builtin_cpu_init();  // this may run before the constructors that would do it
+    return __builtin_cpu_supports("avx2") ? avx2Masks : PlainMasks;
+#else
+    return PlainMasks;
+#endif
+}
+
+const MaskFunction masksOfBlocks = bestMaskFunction();
 
 }  // namespace
 

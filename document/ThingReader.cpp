@@ -91,19 +91,19 @@ void ThingReader::gather(const ScannedLine& scanned) {
     const std::string_view text = scanned.text;
     if (text.empty()) return;
     const std::string_view head = (scanned.flags & HasNul) ? textBeforeNul(text) : text;
-    if ((scanned.flags & HasXX) && head.find(SectionWord) != std::string_view::npos) {
-        openEntry(scanned, SectionCaption(head));
+    const std::size_t section =
+        (scanned.flags & HasXX) ? head.find(SectionWord) : std::string_view::npos;
+    if (section != std::string_view::npos) {
+        openEntry(scanned, SectionCaption(head.substr(section)));  // the same from the word on
     } else if ((scanned.flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
         // Without entry texts to gather, a line in the scanner's buffer (a long one, most
         // likely) becomes its own caption rather than being copied into one.
         if (gatherTexts_ || scanned.buffer == nullptr) {
             openEntry(scanned, ThingCaption(text));
         } else {
-            std::string caption;
-            caption.swap(*scanned.buffer);
-            std::size_t semicolon = caption.find(';');
-            if (semicolon != std::string::npos) caption.erase(semicolon, 1);
-            openEntry(scanned, std::move(caption));
+            std::string line;
+            line.swap(*scanned.buffer);
+            openEntry(scanned, ThingCaption(std::move(line)));
         }
     } else if (inEntry_ && gatherTexts_) {
         appendLine(scanned);

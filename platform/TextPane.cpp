@@ -43,6 +43,7 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 void TextPane::SetBytes(std::string bytes) {
     control_.SetBytes(std::move(bytes));
     lastChange_ = {lastChange_.revision + 1, true, 0, 0, {}};
+    changing_ = false;
     layout_.MeasureAllLines();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -91,12 +92,24 @@ void TextPane::WillReplace(std::size_t from, std::size_t to, const std::string& 
     QAccessible::updateAccessibility(&update);
 }
 
+// One edit of the user's may change the text in several places (a move, its undo): they come
+// together as one change, from the first place to the last.
 void TextPane::Replaced(const LineText::Change& change) {
-    lastChange_.revision += 1;
-    lastChange_.whole = false;
-    lastChange_.from = change.from;
-    lastChange_.removed = change.removedBytes;
-    lastChange_.inserted = text_.Copy(change.from, change.from + change.addedBytes);
+    if (!changing_) {
+        changing_ = true;
+        lastChange_.revision += 1;
+        lastChange_.whole = false;
+        lastChange_.from = change.from;
+        lastChange_.removed = change.removedBytes;
+        lastChange_.inserted = text_.Copy(change.from, change.from + change.addedBytes);
+    } else if (!lastChange_.whole) {
+        const std::size_t before = lastChange_.from + lastChange_.inserted.size();
+        const std::size_t from = std::min(lastChange_.from, change.from);
+        const std::size_t end = std::max(before, change.from + change.removedBytes);
+        lastChange_.removed = end - before + lastChange_.from + lastChange_.removed - from;
+        lastChange_.from = from;
+        lastChange_.inserted = text_.Copy(from, end - change.removedBytes + change.addedBytes);
+    }
     layout_.Replaced(change);
     UpdateScrollBars();
 }
@@ -104,6 +117,7 @@ void TextPane::Replaced(const LineText::Change& change) {
 // The edit shows at once, before the program's handler stores it: what the handler takes
 // does not delay the key on screen.
 void TextPane::Edited() {
+    changing_ = false;
     if (isVisible()) {
         viewport()->repaint();
     } else {

@@ -150,6 +150,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     TextLayout layout_{text_};
     TextPaneControl control_{*this, text_, layout_};
     Change lastChange_;
+    bool changing_ = false;  // within one edit, between its first change and its end
     bool cursorShown_ = true;
     bool syntaxColouring_ = true;
     std::vector<ColourSpan> spans_;  // of the line being drawn

@@ -20,11 +20,12 @@ namespace {
 // Where a range the mouse selected goes when bytes [at, at + removed) give way to `inserted`
 // bytes: it keeps to its text, and what is inserted at or before an end pushes that end on.
 void follow(std::pair<std::size_t, std::size_t>& range, std::size_t at, std::size_t removed,
-            std::size_t inserted) {
+            std::size_t inserted, bool pushes) {
     const auto moved = [&](std::size_t position) {
-        if (position < at) return position;
-        if (position < at + removed) return at + inserted;
-        return position - removed + inserted;
+        const std::size_t kept = position < at             ? position
+                                 : position < at + removed ? at
+                                                           : position - removed;
+        return kept < at || (kept == at && !pushes) ? kept : kept + inserted;
     };
     range = {moved(range.first), moved(range.second)};
 }
@@ -47,16 +48,19 @@ void TextPaneControl::SetBytes(std::string bytes) {
     history_.Clear(text_.Size());
 }
 
-void TextPaneControl::Apply(std::size_t from, std::size_t to, const std::string& bytes) {
+void TextPaneControl::Apply(std::size_t from, std::size_t to, const std::string& bytes,
+                            bool pushes) {
     view_.WillReplace(from, to, bytes);
     view_.Replaced(text_.Replace(from, to, bytes));
-    follow(clickedWord_, from, to - from, bytes.size());
-    follow(clickedLine_, from, to - from, bytes.size());
+    follow(clickedWord_, from, to - from, bytes.size(), pushes);
+    follow(clickedLine_, from, to - from, bytes.size(), pushes);
 }
 
-void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind) {
+void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind,
+                           std::optional<bool> removedAhead) {
     if (readOnly_ || (from == to && bytes.empty())) return;
-    history_.Record(from, text_.Copy(from, to), bytes, kind);
+    history_.Record(from, text_.Copy(from, to), bytes, kind,
+                    removedAhead.value_or(cursor_ < anchor_));
     Apply(from, to, bytes);
     cursor_ = anchor_ = text_.Valid(from + bytes.size());
     goalX_ = -1;
@@ -78,7 +82,8 @@ void TextPaneControl::Undo() {
     if (readOnly_ || !history_.CanUndo()) return;
     const EditStep& step = history_.Undo();
     for (auto splice = step.splices.rbegin(); splice != step.splices.rend(); ++splice) {
-        Apply(splice->at, splice->at + splice->inserted.size(), splice->removed);
+        Apply(splice->at, splice->at + splice->inserted.size(), {});
+        Apply(splice->at, splice->at, splice->removed, !splice->removedAhead);
     }
     AfterUndoOrRedo(step.cursorAfterUndo);
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -121,8 +122,12 @@ class TextPaneControl {
 
   private:
     // Replaces bytes [from, to) as the user's edit; the cursor goes after the new bytes.
-    void Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind);
-    void Apply(std::size_t from, std::size_t to, const std::string& bytes);
+    // `removedAhead`: the bytes go from where the cursor stands onwards (by default, when the
+    // selection was made backwards).
+    void Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind,
+              std::optional<bool> removedAhead = std::nullopt);
+    // `pushes`: what stands where the bytes come in goes after them.
+    void Apply(std::size_t from, std::size_t to, const std::string& bytes, bool pushes = true);
     void MoveCursor(std::size_t position, bool select, bool keepGoal = false);
     void AfterUndoOrRedo(std::size_t cursor);
     bool HandleMove(QKeyEvent* event);

@@ -41,7 +41,8 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
     if (readOnly_) {
         return false;
     } else if (event->key() == Qt::Key_Backspace && (modifiers & ~Qt::ShiftModifier) == 0) {
-        Edit(selection ? from : text_.Previous(cursor_), to, {}, erasing);
+        Edit(selection ? from : text_.Previous(cursor_), to, {}, erasing,
+             selection && cursor_ < anchor_);
     } else if (lineBreak) {
         Edit(from, to, "\r\n", EditKind::Other);
     } else if (event->matches(QKeySequence::Undo)) {
@@ -56,15 +57,18 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
               modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
               QApplication::clipboard()->supportsSelection());
     } else if (event->matches(QKeySequence::Delete)) {
-        Edit(from, selection ? to : text_.Next(cursor_), {}, erasing);
+        Edit(from, selection ? to : text_.Next(cursor_), {}, erasing,
+             !selection || cursor_ < anchor_);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        Edit(from, selection ? to : words_.NextWord(cursor_), {}, EditKind::Other);
+        Edit(from, selection ? to : words_.NextWord(cursor_), {}, EditKind::Other,
+             selection && cursor_ < anchor_);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        Edit(selection ? from : words_.PreviousWord(cursor_), to, {}, EditKind::Other);
+        Edit(selection ? from : words_.PreviousWord(cursor_), to, {}, EditKind::Other,
+             !selection || cursor_ < anchor_);
     } else if (deletesToLineEnd(event)) {
         // From the anchor to the end of the cursor's line.
         const std::size_t end = text_.LineEnd(text_.LineOf(cursor_));
-        Edit(std::min(anchor_, end), std::max(anchor_, end), {}, EditKind::Other);
+        Edit(std::min(anchor_, end), std::max(anchor_, end), {}, EditKind::Other, end < anchor_);
     } else {
         return false;
     }
@@ -261,7 +265,7 @@ void TextPaneControl::InputMethod(QInputMethodEvent* event) {
         const std::size_t from =
             within(static_cast<long long>(cursor_) + event->replacementStart());
         const std::size_t to = within(static_cast<long long>(from) + event->replacementLength());
-        Edit(from, to, EnteredBytes(commit), EditKind::Other);
+        Edit(from, to, EnteredBytes(commit), EditKind::Other, false);
     } else if (!readOnly_ && !commit.isEmpty()) {
         Type(commit);
     }

@@ -324,7 +324,7 @@ void TextPaneControl::Drop(QDropEvent* event) {
     const std::size_t from = SelectionStart();
     const std::size_t to = SelectionEnd();
     const std::size_t landing = at >= to ? at - (to - from) : std::min(at, from);
-    history_.RecordMove(from, text_.Copy(from, to), at, bytes);
+    history_.RecordMove(from, text_.Copy(from, to), at, bytes, cursor_ < anchor_);
     Apply(from, to, {});
     Apply(landing, landing, bytes);
     cursor_ = anchor_ = text_.Valid(landing + bytes.size());

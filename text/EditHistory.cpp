@@ -33,7 +33,8 @@ bool EditHistory::Joins(EditKind kind, std::size_t at, const std::string& remove
     return forward || backward;
 }
 
-void EditHistory::Record(std::size_t at, std::string removed, std::string inserted, EditKind kind) {
+void EditHistory::Record(std::size_t at, std::string removed, std::string inserted, EditKind kind,
+                         bool removedAhead) {
     redo_.clear();
     if (savePoint_ != Lost && savePoint_ > undo_.size()) savePoint_ = Lost;
     if (Joins(kind, at, removed, inserted)) {
@@ -57,6 +58,7 @@ void EditHistory::Record(std::size_t at, std::string removed, std::string insert
                                               gone.end());
             splice.at = at;
             splice.removed = removed + splice.removed;
+            splice.removedAhead = removedAhead;
             last.joining.at = at;
             --last.joining.firstOrigin;
         }
@@ -77,12 +79,12 @@ void EditHistory::Record(std::size_t at, std::string removed, std::string insert
     if (endsInText(inserted)) entry.joining = {Joining::Typing, at + inserted.size(), written_};
     entry.step.cursorAfterUndo = at + removed.size();
     entry.step.cursorAfterRedo = at + inserted.size();
-    entry.step.splices.push_back({at, std::move(removed), std::move(inserted)});
+    entry.step.splices.push_back({at, std::move(removed), std::move(inserted), removedAhead});
     undo_.push_back(std::move(entry));
 }
 
 void EditHistory::RecordMove(std::size_t from, const std::string& removed, std::size_t target,
-                             const std::string& inserted) {
+                             const std::string& inserted, bool removedAhead) {
     redo_.clear();
     if (savePoint_ != Lost && savePoint_ > undo_.size()) savePoint_ = Lost;
     const std::size_t to = from + removed.size();
@@ -97,7 +99,7 @@ void EditHistory::RecordMove(std::size_t from, const std::string& removed, std::
     if (endsInText(inserted)) {
         entry.joining = {Joining::Typing, landing + inserted.size(), written_};
     }
-    entry.step.splices = {{from, removed, {}}, {landing, {}, inserted}};
+    entry.step.splices = {{from, removed, {}, removedAhead}, {landing, {}, inserted}};
     entry.step.cursorAfterUndo = target;
     entry.step.cursorAfterRedo = landing + inserted.size();
     undo_.push_back(std::move(entry));

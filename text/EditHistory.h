@@ -16,6 +16,9 @@ struct Splice {
     std::size_t at = 0;
     std::string removed;
     std::string inserted;
+    // The removed bytes went from where the cursor stood onwards (Delete, a selection made
+    // backwards): put back, they come after whatever stands where they were.
+    bool removedAhead = false;
 };
 
 // What made an edit, which decides whether it joins the step before it.
@@ -34,12 +37,13 @@ struct EditStep {
 class EditHistory {
   public:
     // Records an edit: `removed` at `at` gave way to `inserted`.
-    void Record(std::size_t at, std::string removed, std::string inserted, EditKind kind);
+    void Record(std::size_t at, std::string removed, std::string inserted, EditKind kind,
+                bool removedAhead = false);
     // Records the bytes `removed` at `from` moved to `target` (a position in the text before the
     // move), where they came in as `inserted`, as one step; undoing it leaves the cursor where
     // they were dropped.
     void RecordMove(std::size_t from, const std::string& removed, std::size_t target,
-                    const std::string& inserted);
+                    const std::string& inserted, bool removedAhead = false);
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }

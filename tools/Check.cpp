@@ -205,8 +205,8 @@ void ThingChecker::groupStart(std::string_view name) {
 std::size_t ThingChecker::slotOf(std::string_view name, std::size_t hash) const {
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
-    while (nameSlots_[slot] != NoGroup &&
-           (slotHashes_[slot] != hash || groupName(groups_[nameSlots_[slot]]) != name))
+    while (nameSlots_[slot].group != NoGroup &&
+           (nameSlots_[slot].hash != hash || groupName(groups_[nameSlots_[slot].group]) != name))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -214,43 +214,40 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::size_t hash) const 
 // Makes the open group `index` the latest of its name; the table stays at most half full.
 void ThingChecker::indexGroup(std::size_t index) {
     if (2 * (namesIndexed_ + 1) > nameSlots_.size()) {
-        std::vector<std::size_t> slots(std::max<std::size_t>(64, 4 * nameSlots_.size()), NoGroup);
-        std::vector<std::size_t> hashes(slots.size());
+        std::vector<NameSlot> slots(std::max<std::size_t>(64, 4 * nameSlots_.size()));
         slots.swap(nameSlots_);
-        hashes.swap(slotHashes_);
-        for (std::size_t old = 0; old < slots.size(); ++old) {
-            if (slots[old] == NoGroup) continue;
-            std::size_t slot = hashes[old] & (nameSlots_.size() - 1);
-            while (nameSlots_[slot] != NoGroup) slot = (slot + 1) & (nameSlots_.size() - 1);
-            nameSlots_[slot] = slots[old];
-            slotHashes_[slot] = hashes[old];
+        const std::size_t mask = nameSlots_.size() - 1;
+        for (const NameSlot& old : slots) {
+            if (old.group == NoGroup) continue;
+            std::size_t slot = old.hash & mask;
+            while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
+            nameSlots_[slot] = old;
         }
     }
     const std::string_view name = groupName(groups_[index]);
     const std::size_t hash = std::hash<std::string_view>()(name);
-    const std::size_t slot = slotOf(name, hash);
-    if (nameSlots_[slot] == NoGroup) {
+    NameSlot& slot = nameSlots_[slotOf(name, hash)];
+    if (slot.group == NoGroup) {
         ++namesIndexed_;
-        slotHashes_[slot] = hash;
+        slot.hash = hash;
     }
-    groups_[index].sameName = nameSlots_[slot];
-    nameSlots_[slot] = index;
+    groups_[index].sameName = slot.group;
+    slot.group = index;
 }
 
 // Linear probing's deletion: later entries of the probe run move up into the gap.
 void ThingChecker::eraseSlot(std::size_t slot) {
     const std::size_t mask = nameSlots_.size() - 1;
-    for (std::size_t next = (slot + 1) & mask; nameSlots_[next] != NoGroup;
+    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoGroup;
          next = (next + 1) & mask) {
-        const std::size_t home = slotHashes_[next] & mask;
+        const std::size_t home = nameSlots_[next].hash & mask;
         // The entry may fill the gap when its home does not lie after the gap in its run.
         if (((next - home) & mask) >= ((next - slot) & mask)) {
             nameSlots_[slot] = nameSlots_[next];
-            slotHashes_[slot] = slotHashes_[next];
             slot = next;
         }
     }
-    nameSlots_[slot] = NoGroup;
+    nameSlots_[slot].group = NoGroup;
     --namesIndexed_;
 }
 
@@ -271,10 +268,10 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
             indexGroup(open);
     }
     const std::size_t slot = slotOf(name, std::hash<std::string_view>()(name));
-    const std::size_t index = nameSlots_[slot];
+    const std::size_t index = nameSlots_[slot].group;
     if (index == NoGroup) return NoGroup;
     if (groups_[index].sameName != NoGroup) {
-        nameSlots_[slot] = groups_[index].sameName;
+        nameSlots_[slot].group = groups_[index].sameName;
     } else {
         eraseSlot(slot);
     }
@@ -331,7 +328,6 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
     firstOpen_ = lastOpen_ = NoGroup;
     openCount_ = 0;
     nameSlots_.clear();
-    slotHashes_.clear();
     namesIndexed_ = 0;
     indexed_ = false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,13 +119,16 @@ class ThingChecker {
     // that is not enough, the open groups are indexed by name for the rest of the thing:
     // nameSlots_ holds the latest open group of each name (an open-addressing table, linear
     // probing), whose sameName leads to the earlier ones.
-    std::vector<Group> groups_;
+    std::deque<Group> groups_;  // grows without moving: many open groups are not copied
     std::string groupNames_;
     std::size_t firstOpen_ = NoGroup;
     std::size_t lastOpen_ = NoGroup;
     std::size_t openCount_ = 0;
-    std::vector<std::size_t> nameSlots_;  // group index or NoGroup; a power of two long
-    std::vector<std::size_t> slotHashes_;
+    struct NameSlot {
+        std::size_t group = NoGroup;
+        std::size_t hash = 0;  // of its name
+    };
+    std::vector<NameSlot> nameSlots_;  // a power of two long
     std::size_t namesIndexed_ = 0;
     bool indexed_ = false;
 };

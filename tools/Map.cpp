@@ -8,6 +8,7 @@
 #include <map>
 
 #include "document/Editing.h"
+#include "document/LineScanner.h"
 #include "document/ThingTypes.h"
 #include "tools/Commands.h"
 #include "tools/DisplayText.h"
@@ -32,32 +33,33 @@ std::optional<double> numberOf(std::optional<std::string_view> text) {
     return value;
 }
 
+// The entry's lines as the reader gives a file's.
 MapThing thingOf(std::string_view entry, const std::string& caption) {
     MapThing thing;
     thing.caption = caption;
     std::optional<double> x, y;
     int depth = 0;
     bool first = true;
-    while (!entry.empty()) {
-        std::size_t lf = entry.find('\n');
-        std::string_view line = entry.substr(0, lf);
-        entry = lf == std::string_view::npos ? std::string_view() : entry.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto readLine = [&](const ScannedLine& scanned) {
+        const std::string_view line = scanned.text;
         if (first) {
             thing.type = ThingTypeOf(textBeforeNul(line));
             first = false;
-            continue;
+            return;
         }
         GroupLine group = ClassifyGroupLine(line);
         if (group.kind == GroupLineKind::Start) ++depth;
         if (group.kind == GroupLineKind::End && depth > 0) --depth;
-        if (group.kind != GroupLineKind::None) continue;
+        if (group.kind != GroupLineKind::None) return;
         if (thing.uid.empty() && depth == 0) {
             if (std::optional<std::string_view> uid = KeyValue(line, "UID")) thing.uid = *uid;
         }
         if (!x) x = numberOf(KeyValue(line, "PositionX"));
         if (!y) y = numberOf(KeyValue(line, "PositionY"));
-    }
+    };
+    LineScanner lines;
+    lines.feed(entry, readLine);
+    lines.finish(readLine);
     if (x && y) {
         thing.positioned = true;
         thing.x = *x;

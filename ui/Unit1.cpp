@@ -240,6 +240,7 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
     Memo1->Clear();
+    foundTextShown_ = false;
     ListBox1->Items->Clear();
     recovery_->Discard();
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
@@ -333,11 +334,17 @@ void TForm1::FindDialog1Find(TObject* /*Sender*/) {
     FindNext(Entries, *captions_, Search, *this, FindDialog1->FindText());
 }
 
-void TForm1::FindDialog1Close(TObject* /*Sender*/) { EndFind(Search, *this); }
+// Back from the find dialog to a found text, the keys go to it: Ctrl+C copies it, typing
+// replaces it.
+void TForm1::FindDialog1Close(TObject* /*Sender*/) {
+    EndFind(Search, *this);
+    if (foundTextShown_) Memo1->SetFocus();
+}
 
 void TForm1::Button4Click(TObject* /*Sender*/) { Form2->Show(); }
 
 void TForm1::ListBox1Click(TObject* /*Sender*/) {
+    foundTextShown_ = false;
     EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
     LockPane(shown.readOnly);
     Memo1->SetText(std::move(shown.text));
@@ -395,12 +402,16 @@ void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& 
 
 void TForm1::ShowEntry(int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) throw ListIndexError(k);
+    foundTextShown_ = false;
     Memo1->SetText(Entries[static_cast<std::size_t>(k)]);
     ListBox1->SetItemIndex(k);
 }
 
 // The hit stays selected when the find dialog closes: Ctrl+C copies it, typing replaces it.
-void TForm1::ShowFoundText(std::size_t from, std::size_t to) { Memo1->ShowSelection(from, to); }
+void TForm1::ShowFoundText(std::size_t from, std::size_t to) {
+    Memo1->ShowSelection(from, to);
+    foundTextShown_ = true;
+}
 
 void TForm1::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, {mbOK}); }
 

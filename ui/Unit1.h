@@ -122,6 +122,8 @@ class TForm1 : public TForm, public FindView {
     void FitHorizontalExtent();
 
     std::unique_ptr<ListBoxCaptions> captions_;
+    // The pane shows a text Find Next found, selected, and nothing has replaced it since.
+    bool foundTextShown_ = false;
     std::unique_ptr<DocumentRecovery> recovery_;
     std::string documentPath_;
     std::optional<FileIdentity> documentIdentity_;

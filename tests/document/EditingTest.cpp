@@ -141,6 +141,7 @@ TEST(EntryNames, SectionNamesAndCaptionsFollowTheirRules) {
                     {std::string("NewThing A;\0XXXSectionStart", 27),
                      std::string("NewThing A\0XXXSectionStart", 26)}};
     for (const auto& c : captions) EXPECT_EQ(EntryCaption(c.line), c.caption) << c.line;
+    EXPECT_EQ(ThingCaption(std::string("NewThing A;B;")), "NewThing AB;");
 }
 
 TEST_F(EditDocument, InsertingPutsTheNewThingDirectlyAfterTheSectionStart) {

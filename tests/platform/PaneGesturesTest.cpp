@@ -296,4 +296,24 @@ TEST(PaneGestures, AnInputMethodSeesTheLineAndReplacesInIt) {
     EXPECT_EQ(editor->CursorPosition(), 25u);
 }
 
+// A move changes the text in two places, and its undo too; each still comes as one change, which
+// made of the text before it gives the text after it.
+TEST(PaneGestures, AMoveAndItsUndoComeAsOneChangeEach) {
+    const Pane pane(Entry, 9, 19);
+    const auto changed = [&pane](std::string before) {
+        const TextPane::Change& change = pane.pane()->LastChange();
+        EXPECT_FALSE(change.whole);
+        return before.replace(change.from, change.removed, change.inserted);
+    };
+    const std::uint64_t revision = pane.pane()->LastChange().revision;
+    pane.DragAndDrop(pane.At(12), pane.At(106), {});
+    EXPECT_EQ(pane.pane()->LastChange().revision, revision + 1);
+    EXPECT_EQ(changed(Entry), pane.pane()->Bytes());
+    const std::string moved = pane.pane()->Bytes();
+    pane.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(changed(moved), Entry);
+    pane.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(changed(Entry), moved);
+}
+
 }  // namespace

@@ -118,12 +118,24 @@ TEST_F(Search, TheHitIsSelectedAndStaysSelectedForCopyAndTypingOnceTheDialogClos
 
     QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
     EXPECT_EQ(pane->SelectedText(), "Beta");
-    pane->setFocus();
-    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(form1->Widget()->focusWidget(), pane) << "the keys go to the found text";
+    form1->Widget()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(form1->Memo1->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "Beta");
-    QTest::keyClicks(pane, "Gamma");
+    QTest::keyClicks(QApplication::focusWidget(), "Gamma");
     EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nGamma;");
     EXPECT_EQ(form1->Edit.Modified, 1);
+}
+
+TEST_F(Search, ClosingTheDialogAfterAClickLeavesTheFocusWhereItWas) {
+    Open(Fixture("north.tng"));
+    Press(form1->Button3);
+    FindNextFor("BETA");
+    ClickCaption(2);
+    QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
+    EXPECT_EQ(form1->Widget()->focusWidget(), form1->ListBox1->View());
 }
 
 TEST_F(Search, AHitOutOfViewIsScrolledToTheMiddleOfThePane) {
