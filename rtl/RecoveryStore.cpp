@@ -228,6 +228,13 @@ std::vector<RecoveryCopy> ListRecoveryCopies() {
 bool ProcessRunning(long pid, std::uint64_t processStart) {
     if (pid <= 0) return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    // An ended process that its parent has not yet waited for still answers kill.
+    const std::string stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd != std::string::npos && nameEnd + 2 < stat.size()) {
+        const char state = stat[nameEnd + 2];
+        if (state == 'Z' || state == 'X') return false;
+    }
     if (processStart == 0) return true;
     const std::uint64_t start = ProcessStart(pid);
     return start == 0 || start == processStart;

@@ -223,6 +223,23 @@ TEST_F(Recovery, OpeningAFileWhoseWorkAnEndedProcessLeftOffersIt) {
     }
 }
 
+TEST_F(Recovery, WorkLeftByAProcessThatHasEndedButIsNotYetWaitedForIsOffered) {
+    file = Fixture("north.tng");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    siginfo_t ended{};
+    ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);  // a zombie now
+    LeaveCopy(child, ProcessStart(child));
+    responder.AnswerMessage(mbYes);
+
+    Open(file);
+
+    ASSERT_EQ(responder.messages.size(), 1u);
+    ExpectQuestion(responder.messages[0], RestoreText, mbYes);
+    EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\nLeft unsaved;");
+    ::waitpid(child, nullptr, 0);
+}
+
 TEST_F(Recovery, AStartWithoutAFileOffersTheNewestWorkLeftBehind) {
     file = Fixture("north.tng");
     LeaveCopy(EndedProcess());
