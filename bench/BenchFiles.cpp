@@ -6,6 +6,8 @@
 #include "document/ThingFile.h"
 #include "bench/ThingFileGenerator.h"
 
+using namespace Quillmere;
+
 namespace {
 
 std::string dataPath(int megabytes, const char* suffix) {

@@ -7,6 +7,8 @@
 #include "bench/AdversarialFiles.h"
 #include "document/Unit3.h"
 
+using namespace Quillmere;
+
 // The path of the generated file of about `megabytes` MiB, writing it first when it is missing.
 std::string BenchFile(int megabytes);
 

@@ -8,6 +8,8 @@
 #include "bench/BenchFiles.h"
 #include "document/FindNext.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // The generated files hold only upper-case words, names and numbers; this never occurs in them.

@@ -12,6 +12,8 @@
 #include "bench/BenchFiles.h"
 #include "document/ThingFile.h"
 
+using namespace Quillmere;
+
 namespace {
 
 void reportBytes(benchmark::State& state, std::size_t bytes, std::size_t entries) {

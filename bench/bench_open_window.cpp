@@ -26,6 +26,8 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+using namespace Quillmere;
+
 extern char** environ;
 
 namespace {

@@ -24,6 +24,8 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class OpenFileResponder : public Responder {

@@ -9,6 +9,8 @@
 #include "bench/BenchFiles.h"
 #include "document/ThingFile.h"
 
+using namespace Quillmere;
+
 namespace {
 
 void BM_SaveThingFile(benchmark::State& state) {

@@ -6,6 +6,8 @@
 #include "document/Unit3.h"
 #include "rtl/Errors.h"
 
+namespace Quillmere {
+
 std::string EntryCaption(std::string_view markerLine) {
     std::string_view head = textBeforeNul(markerLine);
     if (head.find(SectionWord) != std::string_view::npos) return SectionCaption(head);
@@ -77,3 +79,5 @@ void VectorCaptionList::remove(int index) {
 }
 
 void VectorCaptionList::clear() { items_.clear(); }
+
+}  // namespace Quillmere

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace Quillmere {
+
 // The caption of the entry that a marker line opens: "XXXSectionStart" or "XXXSectionEnd" (the
 // marker word alone; "XXXSection" for a section line that is neither) when the line holds
 // XXXSection before its first NUL, else the line without its first ';'.
@@ -54,3 +56,5 @@ class VectorCaptionList : public CaptionList {
     void checkIndex(int index) const;
     std::vector<std::string> items_;
 };
+
+}  // namespace Quillmere

@@ -4,6 +4,8 @@
 
 #include "rtl/Errors.h"
 
+namespace Quillmere {
+
 namespace {
 
 void checkEntryIndex(const EntryList& entries, int k) {
@@ -140,3 +142,5 @@ int InsertNewThing(EntryList& entries, CaptionList& captions, EditState& state,
     state.Modified = 1;
     return inserted;
 }
+
+}  // namespace Quillmere

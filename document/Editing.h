@@ -8,6 +8,8 @@
 
 #include "document/Unit3.h"
 
+namespace Quillmere {
+
 // The main window's unsaved-changes flag and the text of the entry last clicked.
 struct EditState {
     int Modified = 0;
@@ -71,3 +73,5 @@ bool ChosenSectionStands(const EntryList& entries, const CaptionList& captions,
 // ListIndexError, changing nothing, when the row or its entry lies outside the lists.
 int InsertNewThing(EntryList& entries, CaptionList& captions, EditState& state,
                    const std::vector<int>& SectionEntryIndex, int s, const std::string& type);
+
+}  // namespace Quillmere

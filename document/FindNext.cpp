@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace Quillmere {
+
 namespace {
 
 constexpr std::size_t FoldBlockSize = 1 << 16;
@@ -144,3 +146,5 @@ FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, Sear
     }
     return FindOutcome::Nothing;
 }
+
+}  // namespace Quillmere

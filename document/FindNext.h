@@ -6,6 +6,8 @@
 
 #include "document/Unit3.h"
 
+namespace Quillmere {
+
 // The search fields of the main window, with their start values.
 struct SearchState {
     int SearchPos = 0;
@@ -61,3 +63,5 @@ bool EntryMatches(std::string_view entry, std::string_view text);
 
 // The end-of-list message for a search text that found nothing.
 std::string NotFoundText(const std::string& text);
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace Quillmere {
+
 enum LineFlag : unsigned {
     DroppedCr = 1,
     HasNul = 2,
@@ -20,3 +22,5 @@ inline unsigned LineFlags(std::string_view text) {
     return nul * HasNul | (text.find("XX") != std::string_view::npos) * HasXX |
            (text.find("Ne") != std::string_view::npos) * HasNe;
 }
+
+}  // namespace Quillmere

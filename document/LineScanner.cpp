@@ -6,6 +6,8 @@
 
 #include "rtl/ByteMasks.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Eight bytes at a time: a word holds byte c exactly when (word ^ c...c) has a zero byte.
@@ -351,3 +353,5 @@ bool LineScanner::finishLine() {
     batch_[0] = ScannedLine{number_, pending_, flags, &pending_};
     return true;
 }
+
+}  // namespace Quillmere

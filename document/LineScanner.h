@@ -10,6 +10,8 @@
 
 #include "document/LineFlags.h"
 
+namespace Quillmere {
+
 struct ScannedLine {
     std::uint64_t number;   // from 1, as the file's LFs count them
     std::string_view text;  // without its line break and its lone CRs; may be empty
@@ -112,3 +114,5 @@ class LineScanner {
 
 // Appends `bytes` to `out` without their CRs, in time linear in their length.
 void AppendWithoutCr(std::string& out, std::string_view bytes);
+
+}  // namespace Quillmere

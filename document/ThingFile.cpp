@@ -7,6 +7,8 @@
 #include "document/ThingReader.h"
 #include "rtl/FileAccess.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr std::string_view FileHeader = "Version 2;\r\n\r\n";
@@ -141,3 +143,5 @@ FileIdentity SaveThingFile(const std::string& path, const EntryList& entries,
 void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captions) {
     WriteDescriptor(fd, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }
+
+}  // namespace Quillmere

@@ -9,6 +9,8 @@
 #include "document/Unit3.h"
 #include "rtl/FileAccess.h"
 
+namespace Quillmere {
+
 // Reads the file at `path` and appends its entries to `entries` and their captions to
 // `captions` (both are expected empty). One pass, linear in the file's size. Only a regular file
 // is read: a FIFO, a device or a socket is refused at once. On an I/O error nothing is appended
@@ -48,3 +50,5 @@ std::string ThingFileBytes(const EntryList& entries, const CaptionList& captions
 std::size_t ThingFileSize(const EntryList& entries, const CaptionList& captions);
 // The same into `bytes`, whose room is used again.
 void ThingFileBytesInto(const EntryList& entries, const CaptionList& captions, std::string& bytes);
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 #include "document/CaptionList.h"
 #include "document/Unit3.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Entries beyond this are moved into the list, not copied, and give the buffer's memory back.
@@ -172,3 +174,5 @@ void ThingReader::closeEntry() {
     entryText_.clear();
     if (entryText_.capacity() > ScratchKeepLimit) std::string().swap(entryText_);
 }
+
+}  // namespace Quillmere

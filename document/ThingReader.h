@@ -10,6 +10,8 @@
 
 #include "document/LineScanner.h"
 
+namespace Quillmere {
+
 // Where a line of the file landed: the entry that holds it, and the byte of that entry's text
 // where the line starts (an empty line: where the next line of the entry starts, or its end).
 struct LineInEntry {
@@ -78,3 +80,5 @@ class ThingReader {
     };
     std::optional<Candidate> candidate_;
 };
+
+}  // namespace Quillmere

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace Quillmere {
+
 EntryList Entries;
 
 std::string_view textBeforeNul(std::string_view text) {
@@ -15,3 +17,5 @@ bool lineHasWord(std::string_view text, std::string_view word) {
 }
 
 std::string CountText(std::size_t n) { return std::to_string(n) + " elements in the list"; }
+
+}  // namespace Quillmere

@@ -10,6 +10,8 @@
 
 #include "document/CaptionList.h"
 
+namespace Quillmere {
+
 // Entry texts in document order. Texts are Windows-1252 bytes; line breaks inside are CR LF.
 using EntryList = std::vector<std::string>;
 
@@ -30,3 +32,5 @@ bool lineHasWord(std::string_view text, std::string_view word);
 
 // "<n> elements in the list", the list's tooltip.
 std::string CountText(std::size_t n);
+
+}  // namespace Quillmere

@@ -15,6 +15,8 @@
 #include "fuzz/Pieces.h"
 #include "tools/Check.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class CollectingSink : public FindingSink {

@@ -21,6 +21,8 @@
 #include "document/ThingTypes.h"
 #include "tools/Map.h"
 
+using namespace Quillmere;
+
 namespace {
 
 [[noreturn]] void fail(const char* what) {

@@ -7,6 +7,8 @@
 
 #include "document/ThingFile.h"
 
+using namespace Quillmere;
+
 namespace {
 
 struct Reading {

@@ -13,6 +13,8 @@
 #include "document/ThingReader.h"
 #include "fuzz/Pieces.h"
 
+using namespace Quillmere;
+
 namespace {
 
 struct Reading {

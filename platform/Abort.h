@@ -3,9 +3,13 @@
 
 #include <exception>
 
+namespace Quillmere {
+
 class EAbort : public std::exception {
   public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
 [[noreturn]] inline void Abort() { throw EAbort(); }
+
+}  // namespace Quillmere

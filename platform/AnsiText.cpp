@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace Quillmere {
+
 namespace {
 
 constexpr char16_t NulStandIn = u'\u2400';
@@ -196,3 +198,5 @@ std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
 std::string FileNameToAnsi(const std::string& fileSystemName) {
     return QStringToAnsi(QFile::decodeName(QByteArray::fromStdString(fileSystemName)));
 }
+
+}  // namespace Quillmere

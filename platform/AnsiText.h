@@ -4,6 +4,8 @@
 #include <QString>
 #include <string>
 
+namespace Quillmere {
+
 // Every byte 0x01-0xFF becomes one character; NUL shows as U+2400 (a visible stand-in).
 QString AnsiToQString(const std::string& bytes);
 // The reverse of AnsiToQString; a character the code page cannot hold becomes '?'.
@@ -16,3 +18,5 @@ QString AnsiToPaneText(const std::string& bytes);
 std::string PaneTextToAnsi(const QString& text);
 // A file name as the file system spells it (UTF-8 on Linux), turned into program text to show.
 std::string FileNameToAnsi(const std::string& fileSystemName);
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 
 #include "platform/AnsiText.h"
 
+namespace Quillmere {
+
 int CaptionModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(captions_.size());
 }
@@ -66,3 +68,5 @@ void CaptionModel::setRowSize(int width, int height) {
     rowWidth_ = width;
     rowHeight_ = height;
 }
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace Quillmere {
+
 class CaptionModel : public QAbstractListModel {
   public:
     explicit CaptionModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -34,3 +36,5 @@ class CaptionModel : public QAbstractListModel {
     int rowHeight_ = 13;
     QString toolTip_;
 };
+
+}  // namespace Quillmere

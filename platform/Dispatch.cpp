@@ -8,6 +8,8 @@
 #include "platform/TApplication.h"
 #include "rtl/PlatformTexts.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Showing the error must not throw either: a failure there is only logged.
@@ -37,3 +39,5 @@ bool Dispatch(const std::function<void()>& handler) noexcept {
     }
     return false;
 }
+
+}  // namespace Quillmere

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace Quillmere {
+
 namespace {
 
 DragLoop& replacement() {
@@ -21,3 +23,5 @@ Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions supported, Qt::DropAction pr
 }
 
 void SetDragLoop(DragLoop loop) { replacement() = std::move(loop); }
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 #include <QDrag>
 #include <functional>
 
+namespace Quillmere {
+
 using DragLoop =
     std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supported, Qt::DropAction preferred)>;
 
@@ -13,3 +15,5 @@ using DragLoop =
 Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions supported, Qt::DropAction preferred);
 // Replaces the loop; an empty one goes back to the platform's.
 void SetDragLoop(DragLoop loop);
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 #include "platform/Responder.h"
 #include "rtl/PlatformTexts.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Each kind's caption and icon, in the order of TMsgDlgType.
@@ -43,3 +45,5 @@ int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& 
     question.escapeButton = firstOf(buttons, {mbCancel, mbNo, mbOK});
     return Results[CurrentResponder().AskMessage(question)];
 }
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 
 #include "platform/MessageTypes.h"
 
+namespace Quillmere {
+
 // Shows a modal box of `type` (its caption and icon are the platform's) with `text` and the
 // given buttons, and returns the answer. Esc and the close button answer Cancel when the box
 // has it, otherwise No, otherwise OK.
@@ -12,3 +14,5 @@ int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& 
 // The same with `defaultButton` as the one Enter presses (otherwise OK, then Yes).
 int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
                TMsgDlgBtn defaultButton);
+
+}  // namespace Quillmere

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace Quillmere {
+
 enum TMsgDlgType { mtError, mtInformation, mtConfirmation };
 
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
@@ -13,3 +15,5 @@ using TMsgDlgButtons = std::vector<TMsgDlgBtn>;
 enum TModalResult { mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 enum class MessageIcon { Question, Information, Stop };
+
+}  // namespace Quillmere

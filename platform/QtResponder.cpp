@@ -13,6 +13,8 @@
 #include "platform/TForm.h"
 #include "rtl/PlatformTexts.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Qt's icon for each MessageIcon, in its order.
@@ -98,3 +100,5 @@ std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 
 #include "platform/Responder.h"
 
+namespace Quillmere {
+
 class QtResponder : public Responder {
   public:
     TMsgDlgBtn AskMessage(const MessageQuestion& question) override;
@@ -12,3 +14,5 @@ class QtResponder : public Responder {
 };
 // "Fable TNG file (*.tng)|*.tng" as Qt shows filters: "Fable TNG file (*.tng)".
 QStringList QtNameFilters(const std::string& filter);
+
+}  // namespace Quillmere

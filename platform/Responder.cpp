@@ -2,6 +2,8 @@
 
 #include "platform/QtResponder.h"
 
+namespace Quillmere {
+
 namespace {
 
 Responder* current = nullptr;
@@ -14,3 +16,5 @@ Responder& CurrentResponder() {
 }
 
 void SetResponder(Responder* responder) { current = responder; }
+
+}  // namespace Quillmere

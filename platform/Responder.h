@@ -7,6 +7,8 @@
 
 #include "platform/MessageTypes.h"
 
+namespace Quillmere {
+
 struct MessageQuestion {
     std::string text;  // Windows-1252, lines broken by CR LF
     std::string caption;
@@ -37,3 +39,5 @@ class Responder {
 Responder& CurrentResponder();
 // Replaces the responder; nullptr goes back to the real dialogs. The caller keeps ownership.
 void SetResponder(Responder* responder);
+
+}  // namespace Quillmere

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Quillmere {
+
 namespace {
 
 constexpr double ReadableContrast = 4.5;
@@ -73,3 +75,5 @@ SyntaxColours::SyntaxColours(const QPalette& palette) {
         colours_[kind] = quietTint(Tints[kind], text, base);
     }
 }
+
+}  // namespace Quillmere

@@ -10,6 +10,8 @@
 
 #include "text/ThingColouring.h"
 
+namespace Quillmere {
+
 class SyntaxColours {
   public:
     explicit SyntaxColours(const QPalette& palette);
@@ -25,3 +27,5 @@ class SyntaxColours {
 
 // The contrast ratio of two colours, from 1 to 21, as accessibility guidelines count it.
 double ContrastRatio(const QColor& one, const QColor& other);
+
+}  // namespace Quillmere

@@ -8,6 +8,8 @@
 #include "platform/Responder.h"
 #include "platform/TForm.h"
 
+namespace Quillmere {
+
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv)
@@ -94,3 +96,5 @@ std::string ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
     return message;
 }
+
+}  // namespace Quillmere

@@ -11,6 +11,8 @@
 
 #include "platform/TObject.h"
 
+namespace Quillmere {
+
 class TForm;
 
 class TApplication : public TObject {
@@ -70,3 +72,5 @@ extern TApplication* Application;
 
 // The error box's text: a full stop is added when the last character sorts after '.'.
 std::string ErrorBoxText(const std::string& message);
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Enter and Return press a focused button, as Space does.
@@ -33,3 +35,5 @@ TButton::TButton(TControl* parent) : TControl(parent, new PushButton()) {
 
 std::string TButton::Caption() const { return QStringToAnsi(button_->text()); }
 void TButton::SetCaption(const std::string& caption) { button_->setText(AnsiToQString(caption)); }
+
+}  // namespace Quillmere

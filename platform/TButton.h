@@ -7,6 +7,8 @@
 
 #include "platform/TControl.h"
 
+namespace Quillmere {
+
 class TButton : public TControl {
   public:
     explicit TButton(TControl* parent);
@@ -17,3 +19,5 @@ class TButton : public TControl {
   private:
     QPushButton* button_;
 };
+
+}  // namespace Quillmere

@@ -3,6 +3,8 @@
 #include "platform/AnsiText.h"
 #include "rtl/Errors.h"
 
+namespace Quillmere {
+
 TComboBox::TComboBox(TControl* parent) : TControl(parent, new QComboBox()) {
     box_ = static_cast<QComboBox*>(Widget());
     box_->setEditable(false);
@@ -35,3 +37,5 @@ void TComboBox::SetItemIndex(int index) {
 }
 
 std::string TComboBox::Text() const { return QStringToAnsi(box_->currentText()); }
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 
 #include "platform/TControl.h"
 
+namespace Quillmere {
+
 class TComboBox : public TControl {
   public:
     explicit TComboBox(TControl* parent);
@@ -29,3 +31,5 @@ class TComboBox : public TControl {
     QComboBox* box_;
     bool sorted_ = false;
 };
+
+}  // namespace Quillmere

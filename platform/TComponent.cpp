@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace Quillmere {
+
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
     if (owner_ != nullptr) owner_->components_.push_back(this);
 }
@@ -25,3 +27,5 @@ void TComponent::RemoveComponent(TComponent* component) {
     auto found = std::find(components_.rbegin(), components_.rend(), component);
     if (found != components_.rend()) components_.erase(std::next(found).base());
 }
+
+}  // namespace Quillmere

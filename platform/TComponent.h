@@ -5,6 +5,8 @@
 
 #include "platform/TObject.h"
 
+namespace Quillmere {
+
 class TComponent : public TObject {
   public:
     explicit TComponent(TComponent* owner);
@@ -24,3 +26,5 @@ class TComponent : public TObject {
     TComponent* owner_;
     std::vector<TComponent*> components_;  // owned
 };
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 
 #include "platform/AnsiText.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Tells a control when its widget was resized, so that the controls inside follow.
@@ -108,3 +110,5 @@ void TControl::SetHint(const std::string& hint) {
 
 void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
 bool TControl::Focused() const { return widget_->hasFocus(); }
+
+}  // namespace Quillmere

@@ -9,6 +9,8 @@
 #include "platform/Anchors.h"
 #include "platform/TComponent.h"
 
+namespace Quillmere {
+
 class TControl : public TComponent {
   public:
     ~TControl() override;
@@ -52,3 +54,5 @@ class TControl : public TComponent {
     std::string hint_;
     int tabOrder_ = 0;
 };
+
+}  // namespace Quillmere

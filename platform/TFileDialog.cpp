@@ -1,5 +1,7 @@
 #include "platform/TFileDialog.h"
 
+namespace Quillmere {
+
 bool TFileDialog::Execute() {
     FileQuestion question;
     question.kind = kind_;
@@ -18,3 +20,5 @@ std::string TFileDialog::WithDefaultExt(const std::string& path) const {
     if (defaultExt_.empty() || path.find('.', nameStart) != std::string::npos) return path;
     return path + '.' + defaultExt_;
 }
+
+}  // namespace Quillmere

@@ -7,6 +7,8 @@
 #include "platform/Responder.h"
 #include "platform/TComponent.h"
 
+namespace Quillmere {
+
 class TFileDialog : public TComponent {
   public:
     // "description|pattern", pairs separated by '|'.
@@ -31,3 +33,5 @@ class TFileDialog : public TComponent {
     std::string defaultExt_;
     std::string fileName_;
 };
+
+}  // namespace Quillmere

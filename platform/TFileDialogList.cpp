@@ -3,6 +3,8 @@
 #include <QFileSystemModel>
 #include <QLocale>
 
+namespace Quillmere {
+
 namespace {
 
 // The columns of Qt's file system model.
@@ -29,3 +31,5 @@ QVariant FileDialogList::data(const QModelIndex& index, int role) const {
     }
     return QIdentityProxyModel::data(index, role);
 }
+
+}  // namespace Quillmere

@@ -5,8 +5,12 @@
 
 #include <QIdentityProxyModel>
 
+namespace Quillmere {
+
 class FileDialogList : public QIdentityProxyModel {
   public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
+
+}  // namespace Quillmere

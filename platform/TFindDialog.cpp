@@ -9,6 +9,8 @@
 #include "platform/TControl.h"
 #include "rtl/PlatformTexts.h"
 
+namespace Quillmere {
+
 namespace {
 
 // The dialog stays above the window that owns it.
@@ -85,3 +87,5 @@ bool TFindDialog::Visible() const { return dialog_->isVisible(); }
 
 std::string TFindDialog::FindText() const { return QStringToAnsi(textBox_->text()); }
 void TFindDialog::SetFindText(const std::string& text) { textBox_->setText(AnsiToQString(text)); }
+
+}  // namespace Quillmere

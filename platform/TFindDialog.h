@@ -12,6 +12,8 @@
 
 #include "platform/TComponent.h"
 
+namespace Quillmere {
+
 class TFindDialog : public TComponent {
   public:
     static constexpr int MaxTextLength = 255;
@@ -43,3 +45,5 @@ class TFindDialog : public TComponent {
     QPushButton* findNext_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
+
+}  // namespace Quillmere

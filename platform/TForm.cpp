@@ -12,6 +12,8 @@
 #include "platform/Dispatch.h"
 #include "platform/TApplication.h"
 
+namespace Quillmere {
+
 // The form's window: the user's close request becomes the form's Close, through the one
 // dispatch point, so that an abort or an error in OnClose keeps the window open. At the
 // program's end the window just goes.
@@ -189,3 +191,5 @@ void TForm::ApplyTabOrder() {
     collectTabChain(this, chain);
     for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
+
+}  // namespace Quillmere

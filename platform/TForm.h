@@ -8,6 +8,8 @@
 
 #include "platform/TControl.h"
 
+namespace Quillmere {
+
 enum TCloseAction { caNone, caHide };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // Files dragged from a file manager, as full paths (file-system bytes).
@@ -61,3 +63,5 @@ class TForm : public TControl {
     TControl* activeControl_ = nullptr;
     std::unique_ptr<FileDropFilter> dropFilter_;
 };
+
+}  // namespace Quillmere

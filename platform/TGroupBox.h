@@ -6,6 +6,8 @@
 
 #include "platform/TControl.h"
 
+namespace Quillmere {
+
 class TGroupBox : public TControl {
   public:
     explicit TGroupBox(TControl* parent);
@@ -15,3 +17,5 @@ class TGroupBox : public TControl {
   private:
     QGroupBox* box_;
 };
+
+}  // namespace Quillmere

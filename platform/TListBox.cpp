@@ -14,6 +14,8 @@
 #include "platform/TPopupMenu.h"
 #include "rtl/Errors.h"
 
+namespace Quillmere {
+
 // The list's view: the user's input goes to the list box, which decides what it selects, so
 // Qt's own selection behaviour (drag-selecting, its type-ahead, selecting on right-click) is
 // kept out.
@@ -299,3 +301,5 @@ void TListBox::UserAsksForMenu(const QPoint& globalPosition) {
     if (popupMenu_ == nullptr) return;
     Dispatch([this, globalPosition] { popupMenu_->Popup(globalPosition); });
 }
+
+}  // namespace Quillmere

@@ -19,6 +19,8 @@
 #include "platform/TControl.h"
 #include "platform/TListItems.h"
 
+namespace Quillmere {
+
 class CaptionModel;
 class CaptionView;
 class TPopupMenu;
@@ -99,3 +101,5 @@ class TListBox : public TControl {
     // The items; declared after items_, which it points into.
     TListItems* const Items;
 };
+
+}  // namespace Quillmere

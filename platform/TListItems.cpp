@@ -4,6 +4,8 @@
 #include "platform/TListBox.h"
 #include "rtl/Errors.h"
 
+namespace Quillmere {
+
 int TListItems::Count() const { return model_.rowCount(); }
 
 void TListItems::CheckIndex(int index) const {
@@ -36,3 +38,5 @@ void TListItems::Clear() {
     model_.clear();
     box_.ItemsCleared();
 }
+
+}  // namespace Quillmere

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace Quillmere {
+
 class CaptionModel;
 class TListBox;
 
@@ -27,3 +29,5 @@ class TListItems {
     TListBox& box_;
     CaptionModel& model_;
 };
+
+}  // namespace Quillmere

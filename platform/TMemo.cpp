@@ -4,6 +4,8 @@
 
 #include "platform/Dispatch.h"
 
+namespace Quillmere {
+
 TMemo::TMemo(TControl* parent) : TControl(parent, new TextPane()) {
     pane_ = static_cast<TextPane*>(Widget());
     // The pane places each character by its own advance, as text is drawn without shaping or
@@ -28,3 +30,5 @@ void TMemo::SetText(std::string text) {
     pane_->SetBytes(std::move(text));
     if (OnChange) OnChange(this);
 }
+
+}  // namespace Quillmere

@@ -13,6 +13,8 @@
 #include "platform/TControl.h"
 #include "platform/TextPane.h"
 
+namespace Quillmere {
+
 class TMemo : public TControl {
   public:
     explicit TMemo(TControl* parent);
@@ -37,3 +39,5 @@ class TMemo : public TControl {
   private:
     TextPane* pane_;
 };
+
+}  // namespace Quillmere

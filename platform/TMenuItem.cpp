@@ -4,6 +4,8 @@
 #include "platform/Dispatch.h"
 #include "platform/TPopupMenu.h"
 
+namespace Quillmere {
+
 TMenuItem::TMenuItem(TPopupMenu* menu) : TComponent(menu), action_(new QAction(menu->Menu())) {
     menu->Menu()->addAction(action_);
     QObject::connect(action_, &QAction::triggered, action_, [this] {
@@ -20,3 +22,5 @@ void TMenuItem::SetCaption(const std::string& caption) { action_->setText(AnsiTo
 
 bool TMenuItem::Enabled() const { return action_->isEnabled(); }
 void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 
 #include "platform/TComponent.h"
 
+namespace Quillmere {
+
 class TPopupMenu;
 
 class TMenuItem : public TComponent {
@@ -25,3 +27,5 @@ class TMenuItem : public TComponent {
   private:
     QAction* action_;
 };
+
+}  // namespace Quillmere

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+namespace Quillmere {
+
 class TObject {
   public:
     virtual ~TObject() = default;
@@ -10,3 +12,5 @@ class TObject {
 
 // An event handler: it is told which object sent the event.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+}  // namespace Quillmere

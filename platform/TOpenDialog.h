@@ -3,7 +3,11 @@
 
 #include "platform/TFileDialog.h"
 
+namespace Quillmere {
+
 class TOpenDialog : public TFileDialog {
   public:
     explicit TOpenDialog(TComponent* owner) : TFileDialog(owner, FileDialogKind::Open) {}
 };
+
+}  // namespace Quillmere

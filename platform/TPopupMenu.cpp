@@ -1,5 +1,7 @@
 #include "platform/TPopupMenu.h"
 
+namespace Quillmere {
+
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), menu_(new QMenu()) {}
 
 TPopupMenu::~TPopupMenu() {
@@ -12,3 +14,5 @@ void TPopupMenu::Popup(const QPoint& globalPosition) {
     if (OnPopup) OnPopup(this);
     menu_->popup(globalPosition);
 }
+
+}  // namespace Quillmere

@@ -7,6 +7,8 @@
 
 #include "platform/TComponent.h"
 
+namespace Quillmere {
+
 class TPopupMenu : public TComponent {
   public:
     explicit TPopupMenu(TComponent* owner);
@@ -23,3 +25,5 @@ class TPopupMenu : public TComponent {
   private:
     QPointer<QMenu> menu_;
 };
+
+}  // namespace Quillmere

@@ -3,7 +3,11 @@
 
 #include "platform/TFileDialog.h"
 
+namespace Quillmere {
+
 class TSaveDialog : public TFileDialog {
   public:
     explicit TSaveDialog(TComponent* owner) : TFileDialog(owner, FileDialogKind::Save) {}
 };
+
+}  // namespace Quillmere

@@ -2,6 +2,8 @@
 
 #include "platform/Dispatch.h"
 
+namespace Quillmere {
+
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     timer_.setInterval(1000);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -18,3 +20,5 @@ void TTimer::SetEnabled(bool enabled) {
         timer_.stop();
     }
 }
+
+}  // namespace Quillmere

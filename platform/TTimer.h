@@ -6,6 +6,8 @@
 #include "platform/TComponent.h"
 #include "platform/TObject.h"
 
+namespace Quillmere {
+
 class TTimer : public TComponent {
   public:
     explicit TTimer(TComponent* owner);
@@ -19,3 +21,5 @@ class TTimer : public TComponent {
   private:
     QTimer timer_;
 };
+
+}  // namespace Quillmere

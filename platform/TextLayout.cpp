@@ -9,6 +9,8 @@
 
 #include "platform/AnsiText.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr std::uint32_t WidestLine = INT_MAX / 2;  // scroll ranges are ints
@@ -219,3 +221,5 @@ void TextLayout::Replaced(const LineText::Change& change) {
         widest_ = *std::max_element(widths_.begin(), widths_.end());
     }
 }
+
+}  // namespace Quillmere

@@ -13,6 +13,8 @@
 #include "text/LineText.h"
 #include "text/WordMotion.h"
 
+namespace Quillmere {
+
 class TextLayout {
   public:
     explicit TextLayout(const LineText& text) : text_(text) {}
@@ -80,3 +82,5 @@ class TextLayout {
     int lineHeight_ = 1;
     int ascent_ = 0;
 };
+
+}  // namespace Quillmere

@@ -16,6 +16,8 @@
 #include "platform/SyntaxColours.h"
 #include "platform/TextPaneAccessible.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr int Margin = 4;  // around the text, as a text document leaves it
@@ -516,3 +518,5 @@ void TextPane::dragEnterEvent(QDragEnterEvent* event) { control_.DragEnter(event
 void TextPane::dragMoveEvent(QDragMoveEvent* event) { control_.DragMove(event); }
 void TextPane::dragLeaveEvent(QDragLeaveEvent*) { control_.DragLeave(); }
 void TextPane::dropEvent(QDropEvent* event) { control_.Drop(event); }
+
+}  // namespace Quillmere

@@ -20,6 +20,8 @@
 #include "text/LineText.h"
 #include "text/ThingColouring.h"
 
+namespace Quillmere {
+
 class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
   public:
     explicit TextPane(QWidget* parent = nullptr);
@@ -158,3 +160,5 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     QBasicTimer blink_;
     QBasicTimer prepareEdit_;
 };
+
+}  // namespace Quillmere

@@ -7,6 +7,8 @@
 #include "platform/AnsiText.h"
 #include "platform/TextPane.h"
 
+namespace Quillmere {
+
 namespace {
 
 QAccessibleInterface* paneInterface(const QString&, QObject* object) {
@@ -143,3 +145,5 @@ QString TextPaneAccessible::attributes(int /*offset*/, int* startOffset, int* en
     *endOffset = characterCount();
     return {};
 }
+
+}  // namespace Quillmere

@@ -4,6 +4,8 @@
 
 #include <QAccessibleWidget>
 
+namespace Quillmere {
+
 class TextPane;
 
 class TextPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -39,3 +41,5 @@ class TextPaneAccessible : public QAccessibleWidget, public QAccessibleTextInter
 
     TextPane* pane_;
 };
+
+}  // namespace Quillmere

@@ -8,6 +8,8 @@
 #include "platform/TextLayout.h"
 #include "platform/TextPaneInput.h"
 
+namespace Quillmere {
+
 std::string EnteredBytes(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     // The stand-ins of a lone CR or LF come in as line breaks too: the file knows no other.
@@ -170,3 +172,5 @@ void TextPaneControl::SetPrimarySelection() const {
     if (anchor_ != cursor_ && clipboard->supportsSelection())
         clipboard->setText(SelectedText(), QClipboard::Selection);
 }
+
+}  // namespace Quillmere

@@ -26,6 +26,9 @@ class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWidget;
+
+namespace Quillmere {
+
 class TextLayout;
 
 class TextPaneControl {
@@ -182,3 +185,5 @@ class TextPaneControl {
     bool ownDrag_ = false;  // the pane's own drag is running
     bool droppedHere_ = false;
 };
+
+}  // namespace Quillmere

@@ -10,6 +10,8 @@
 #include "platform/TextPaneControl.h"
 #include "platform/TextPaneInput.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Ctrl+K deletes to the end of the line whatever the desktop's key scheme says.
@@ -271,3 +273,5 @@ void TextPaneControl::InputMethod(QInputMethodEvent* event) {
     }
     view_.Repaint();
 }
+
+}  // namespace Quillmere

@@ -10,6 +10,8 @@
 
 #include "platform/TextPaneControl.h"
 
+namespace Quillmere {
+
 void TextPaneControl::ShowContextMenu(const QPoint& globalPosition) {
     QMenu menu(view_.Widget());
     const bool selection = anchor_ != cursor_;
@@ -38,3 +40,5 @@ void TextPaneControl::ShowContextMenu(const QPoint& globalPosition) {
     add("Select All", QKeySequence::SelectAll, text_.Size() != 0, [this] { SelectAll(); });
     menu.exec(globalPosition);
 }
+
+}  // namespace Quillmere

@@ -16,6 +16,8 @@
 #include "platform/TextPaneControl.h"
 #include "platform/TextPaneInput.h"
 
+namespace Quillmere {
+
 // Where a point of the view lies on the text as it is scrolled now, so that a click after the
 // view scrolled sideways is near a double click by where both fell on the text.
 QPoint TextPaneControl::InText(const QPoint& point) const {
@@ -333,3 +335,5 @@ void TextPaneControl::Drop(QDropEvent* event) {
     view_.CursorMoved();
     view_.Edited();
 }
+
+}  // namespace Quillmere

@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+namespace Quillmere {
+
 namespace {
 
 #if defined(__SSE2__)
@@ -87,3 +89,5 @@ void MasksOfBlocks(const char* bytes, std::size_t blocks, const MaskedByteSet& w
                    BlockByteMasks* out) {
     masksOfBlocks(bytes, blocks, wanted, out);
 }
+
+}  // namespace Quillmere

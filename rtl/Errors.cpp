@@ -5,6 +5,8 @@
 
 #include "rtl/PlatformTexts.h"
 
+namespace Quillmere {
+
 namespace {
 
 std::optional<int> windowsCodeFor(int errnoValue) {
@@ -52,3 +54,5 @@ InOutError InOutError::WithNote(const std::string& note) const {
 
 ListIndexError::ListIndexError(int index)
     : std::out_of_range(PlatformText::ListIndexErrorText(index)) {}
+
+}  // namespace Quillmere

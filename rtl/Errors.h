@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace Quillmere {
+
 // A file that could not be opened, read, written or closed. `code` is the Windows error code of
 // the same meaning; the text (Windows-1252, like every text of the program) is the platform's.
 class InOutError : public std::runtime_error {
@@ -30,3 +32,5 @@ class ListIndexError : public std::out_of_range {
   public:
     explicit ListIndexError(int index);
 };
+
+}  // namespace Quillmere

@@ -18,6 +18,8 @@
 #include "rtl/Errors.h"
 #include "rtl/RecoveryStore.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr std::size_t ReadChunkSize = 1 << 16;  // small enough to stay in cache while parsed
@@ -614,3 +616,5 @@ void ReplaceByRename(const std::string& path, const FileWriter& write) {
 void WriteDescriptor(int fd, const FileWriter& write) { writeThrough(fd, write); }
 
 void UseUnnamedTemporaryFiles(bool use) { unnamedTemporaryFiles = use; }
+
+}  // namespace Quillmere

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace Quillmere {
+
 // Buffered output to a file descriptor; large pieces bypass the buffer. Throws InOutError.
 class FileSink {
   public:
@@ -75,3 +77,5 @@ void WriteDescriptor(int fd, const FileWriter& write);
 // Saving writes into an unnamed temporary file where the file system has them; tests turn this
 // off to exercise the named temporary file used elsewhere.
 void UseUnnamedTemporaryFiles(bool use);
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace Quillmere {
+
 namespace PlatformText {
 
 // Message boxes: the captions of the three kinds and the buttons.
@@ -43,3 +45,5 @@ inline std::string ListIndexErrorText(int index) {
 }
 
 }  // namespace PlatformText
+
+}  // namespace Quillmere

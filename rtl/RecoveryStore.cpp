@@ -17,6 +17,8 @@
 
 #include "rtl/Errors.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr const char* CopySuffix = ".tng";
@@ -252,3 +254,5 @@ std::uint64_t ProcessStart(long pid) {
     fields >> start;
     return start;
 }
+
+}  // namespace Quillmere

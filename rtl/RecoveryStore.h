@@ -12,6 +12,8 @@
 
 #include "rtl/FileAccess.h"
 
+namespace Quillmere {
+
 struct RecoveryRecord {
     std::string path;       // the document's file, absolute
     FileIdentity identity;  // that file as the work began from it
@@ -60,3 +62,5 @@ std::vector<RecoveryCopy> ListRecoveryCopies();
 bool ProcessRunning(long pid, std::uint64_t processStart);
 // When this process started, in the units the system counts it.
 std::uint64_t ProcessStart(long pid);
+
+}  // namespace Quillmere

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace Quillmere {
+
 namespace {
 
 bool hasLineBreak(const std::string& bytes) {
@@ -208,3 +210,5 @@ void EditHistory::Insert(std::size_t at, const std::vector<Piece>& pieces) {
         ++i;
     }
 }
+
+}  // namespace Quillmere

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace Quillmere {
+
 struct Splice {
     std::size_t at = 0;
     std::string removed;
@@ -94,3 +96,5 @@ class EditHistory {
     std::size_t written_ = 0;    // every byte ever written, the next origin
     std::size_t savePoint_ = 0;  // how many steps were done at the save point
 };
+
+}  // namespace Quillmere

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace Quillmere {
+
 void LineText::Reset(std::string bytes) {
     buffer_ = std::move(bytes);
     gapStart_ = buffer_.size();
@@ -194,3 +196,5 @@ LineText::Change LineText::Replace(std::size_t from, std::size_t to, std::string
     stepLine_ = first + found.size();
     return {first, removed + 1, found.size() + 1, from, to - from, bytes.size()};
 }
+
+}  // namespace Quillmere

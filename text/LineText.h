@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace Quillmere {
+
 class LineText {
   public:
     LineText() { starts_.push_back(0); }
@@ -88,3 +90,5 @@ class LineText {
     std::size_t stepLine_ = 0;
     std::size_t step_ = 0;  // added modulo 2^64, so a shift back is a large number
 };
+
+}  // namespace Quillmere

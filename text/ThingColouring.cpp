@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace Quillmere {
+
 namespace {
 
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
@@ -141,3 +143,5 @@ void ColourThingLine(std::string_view line, std::vector<ColourSpan>& spans) {
         colourFieldLine(line, out);
     }
 }
+
+}  // namespace Quillmere

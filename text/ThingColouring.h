@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace Quillmere {
+
 enum class TextKind : std::uint8_t {
     Plain,
     ThingLine,
@@ -34,3 +36,5 @@ inline constexpr std::size_t LongestColouredLine = 4096;
 // Replaces `spans` with the kinds of `line` (its text without the line break), in order, the
 // last span ending at line.size(); neighbouring spans differ in kind. An empty line gives none.
 void ColourThingLine(std::string_view line, std::vector<ColourSpan>& spans);
+
+}  // namespace Quillmere

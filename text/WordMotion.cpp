@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace Quillmere {
+
 bool IsWordSeparator(char32_t character) {
     static constexpr std::string_view separators = ".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
     return character < 0x80 &&
@@ -59,3 +61,5 @@ std::pair<std::size_t, std::size_t> WordMotion::WordAround(std::size_t position)
     const std::size_t end = EndOfWord(start);
     return {start, end == Nowhere ? start : end};
 }
+
+}  // namespace Quillmere

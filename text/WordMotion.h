@@ -12,6 +12,8 @@
 
 #include "text/LineText.h"
 
+namespace Quillmere {
+
 enum CharacterKind : std::uint8_t { Space, Word, Other };  // Other: a separator
 using CharacterKinds = std::array<std::uint8_t, 256>;
 
@@ -49,3 +51,5 @@ class WordMotion {
     const LineText& text_;
     const CharacterKinds& kinds_;
 };
+
+}  // namespace Quillmere

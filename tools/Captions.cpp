@@ -2,6 +2,8 @@
 #include "tools/Commands.h"
 #include "tools/ToolFiles.h"
 
+namespace Quillmere {
+
 int RunCaptions(const Arguments& arguments) {
     if (arguments.size() != 1) return WrongCall;
     static VectorCaptionList* captions = new VectorCaptionList;  // kept to the end, as documents
@@ -11,3 +13,5 @@ int RunCaptions(const Arguments& arguments) {
     }
     return Succeeded;
 }
+
+}  // namespace Quillmere

@@ -13,6 +13,8 @@
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr std::string_view VersionLine = "Version 2;";
@@ -436,3 +438,5 @@ std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::str
     if (arguments.empty() || (option && !endOfOptions)) return std::nullopt;
     return arguments;
 }
+
+}  // namespace Quillmere

@@ -12,6 +12,8 @@
 
 #include "document/LineScanner.h"
 
+namespace Quillmere {
+
 struct Finding {
     std::uint64_t line;  // 1-based, numbered as the reader numbers the file's lines
     bool error;          // an error, or else a warning
@@ -136,3 +138,5 @@ class ThingChecker {
 // The files of `check FILE...`: at least one; names that begin with '-' (but "-" itself) only
 // after "--", since check has no options. Nothing when the call is wrong.
 std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments);
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace Quillmere {
+
 using Arguments = std::vector<std::string>;
 
 constexpr int Succeeded = 0;
@@ -17,3 +19,5 @@ int RunCaptions(const Arguments& arguments);   // Captions.cpp
 int RunFind(const Arguments& arguments);       // Find.cpp
 int RunCheck(const Arguments& arguments);      // Check.cpp
 int RunMap(const Arguments& arguments);        // Map.cpp
+
+}  // namespace Quillmere

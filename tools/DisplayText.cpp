@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace Quillmere {
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the rest of the upper half is Latin-1.
@@ -154,3 +156,5 @@ std::string XmlEscaped(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace Quillmere

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace Quillmere {
+
 // UTF-8 for Windows-1252 bytes. Control bytes, which a terminal would act on and XML cannot
 // hold, become their visible stand-ins (NUL shows as U+2400 "␀"); the five bytes the code page
 // leaves undefined become U+FFFD.
@@ -21,3 +23,5 @@ std::string ShownName(std::string_view name);
 
 // `text` (UTF-8) with & < > " escaped for XML character data and attribute values.
 std::string XmlEscaped(std::string_view text);
+
+}  // namespace Quillmere

@@ -4,6 +4,8 @@
 #include "tools/Commands.h"
 #include "tools/ToolFiles.h"
 
+namespace Quillmere {
+
 // Entry by entry as the reader completes them: memory stays that of one entry.
 int RunFind(const Arguments& arguments) {
     if (arguments.size() != 2) return WrongCall;
@@ -21,3 +23,5 @@ int RunFind(const Arguments& arguments) {
     if (written) reader.finish();
     return written ? Succeeded : Failed;
 }
+
+}  // namespace Quillmere

@@ -15,6 +15,8 @@
 #include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
 
+namespace Quillmere {
+
 namespace {
 
 // ---- Reading the things ----
@@ -533,3 +535,5 @@ std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& ar
     parsed.out = files[1];
     return parsed;
 }
+
+}  // namespace Quillmere

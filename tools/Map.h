@@ -7,6 +7,8 @@
 
 #include "document/Unit3.h"
 
+namespace Quillmere {
+
 struct MapThing {
     std::string type;         // as in its `NewThing <type>;` line
     std::string caption;      // as the editor lists it
@@ -35,3 +37,5 @@ struct MapArguments {
 // `IN OUT [--section NAME]`, the option also before or between the files; nothing when the call
 // is wrong.
 std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments);
+
+}  // namespace Quillmere

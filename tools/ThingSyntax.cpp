@@ -5,6 +5,8 @@
 #include "document/ThingTypes.h"
 #include "document/Unit3.h"
 
+namespace Quillmere {
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -60,3 +62,5 @@ std::optional<std::string_view> KeyValue(std::string_view line, std::string_view
     if (semicolon == std::string_view::npos) return std::nullopt;
     return TrimBlanks(rest.substr(0, semicolon));
 }
+
+}  // namespace Quillmere

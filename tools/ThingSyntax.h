@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace Quillmere {
+
 // The text without its leading and trailing blanks (spaces and tabs).
 std::string_view TrimBlanks(std::string_view text);
 
@@ -29,3 +31,5 @@ GroupLine ClassifyGroupLine(std::string_view line);
 // The value of a `Key value;` line (blanks around it ignored): the text between the key and the
 // first ';', without blanks. Nothing when the line is not such a line for `key`.
 std::optional<std::string_view> KeyValue(std::string_view line, std::string_view key);
+
+}  // namespace Quillmere

@@ -10,6 +10,8 @@
 #include "rtl/FileAccess.h"
 #include "tools/DisplayText.h"
 
+namespace Quillmere {
+
 namespace {
 
 constexpr std::string_view StandardStream = "-";
@@ -119,3 +121,5 @@ bool FlushStandardOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return failStandardOutput(errno);
     return true;
 }
+
+}  // namespace Quillmere

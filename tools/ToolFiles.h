@@ -9,6 +9,8 @@
 
 #include "document/Unit3.h"
 
+namespace Quillmere {
+
 // How messages name a file: "-" reads "standard input" or "standard output".
 std::string InputName(const std::string& path);
 std::string OutputName(const std::string& path);
@@ -42,3 +44,5 @@ bool WriteText(std::string_view text);
 bool WriteLine(std::string_view text);  // `text` and a line feed
 // Empties the buffer: the check that standard output was written, at the end of every run.
 bool FlushStandardOutput();
+
+}  // namespace Quillmere

@@ -9,6 +9,8 @@
 #include "tools/Commands.h"
 #include "tools/ToolFiles.h"
 
+namespace Quillmere {
+
 namespace {
 
 struct Command {
@@ -95,6 +97,10 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
+
+}  // namespace Quillmere
+
+using namespace Quillmere;
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a reader that goes away is an I/O error, not death

@@ -2,4 +2,8 @@
 // before the file name.
 #pragma once
 
+namespace Quillmere {
+
 inline constexpr char ApplicationTitle[] = "Quillmere by Ozzerin";
+
+}  // namespace Quillmere

@@ -6,6 +6,8 @@
 #include "document/Unit3.h"
 #include "platform/TListItems.h"
 
+namespace Quillmere {
+
 class ListBoxCaptions : public CaptionList {
   public:
     explicit ListBoxCaptions(TListItems& items) : items_(items) {}
@@ -23,3 +25,5 @@ class ListBoxCaptions : public CaptionList {
   private:
     TListItems& items_;
 };
+
+}  // namespace Quillmere

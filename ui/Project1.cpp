@@ -11,6 +11,8 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+using namespace Quillmere;
+
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a broken pipe is an I/O error like any other, not death
     // Read before Qt starts: Qt aborts the program when it finds no display.

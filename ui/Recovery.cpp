@@ -12,6 +12,8 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDlg.h"
 
+namespace Quillmere {
+
 namespace {
 
 // Short enough that the copy is never more than a second behind, long enough that a run of
@@ -190,3 +192,5 @@ std::optional<RecoveryCopy> AskToRestoreLatest() {
     }
     return std::nullopt;
 }
+
+}  // namespace Quillmere

@@ -13,6 +13,8 @@
 #include "platform/TTimer.h"
 #include "rtl/RecoveryStore.h"
 
+namespace Quillmere {
+
 // While the document has unsaved changes, a copy of it (the bytes a save would write) follows
 // it in the recovery folder: a change arms a short timer, the timer takes the bytes on the
 // window's thread, and a thread of its own writes them, so the window never waits for the disk.
@@ -78,3 +80,5 @@ std::string ShownFileName(const std::string& path);
 
 // The path by which copies name their file: absolute, symbolic links resolved.
 std::string RecoveryPathOf(const std::string& path);
+
+}  // namespace Quillmere

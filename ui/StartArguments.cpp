@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace Quillmere {
+
 #define QUILLMERE_USAGE                                                 \
     "usage: quillmere [FILE]\n"                                         \
     "       quillmere FILE:LINE | +LINE FILE\n"                         \
@@ -161,3 +163,5 @@ bool DisplayFound(const StartArguments& start) {
     return start.displayGiven || nonEmpty("DISPLAY") || nonEmpty("WAYLAND_DISPLAY") ||
            nonEmpty("QT_QPA_PLATFORM");
 }
+
+}  // namespace Quillmere

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace Quillmere {
+
 struct StartArguments {
     enum class Action {
         Edit,       // show the window, with `file` open if there is one
@@ -46,3 +48,5 @@ extern const char* const StartHelp;
 extern const char* const StartVersion;
 // One line for standard error, before the program exits with 1.
 extern const char* const NoDisplayMessage;
+
+}  // namespace Quillmere

@@ -16,6 +16,8 @@
 #include "ui/ApplicationTitle.h"
 #include "ui/Unit2.h"
 
+namespace Quillmere {
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -422,3 +424,5 @@ void TForm1::SetPaneReadOnly(bool readOnly) {
 }
 
 void TForm1::ShowFindDialog() { FindDialog1->Execute(); }
+
+}  // namespace Quillmere

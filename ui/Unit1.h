@@ -24,6 +24,8 @@
 #include "ui/ListBoxCaptions.h"
 #include "ui/Recovery.h"
 
+namespace Quillmere {
+
 class TForm1 : public TForm, public FindView {
   public:
     TForm1();
@@ -134,3 +136,5 @@ extern TForm1* Form1;
 
 // The windows' font families, "MS Sans Serif" first, then the nearest faces.
 const QStringList& WindowFonts();
+
+}  // namespace Quillmere

@@ -5,6 +5,8 @@
 #include "document/Unit3.h"
 #include "ui/Unit1.h"
 
+namespace Quillmere {
+
 TForm2* Form2 = nullptr;
 
 const std::vector<std::string>& TForm2::ThingTypes() {
@@ -102,3 +104,5 @@ void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     Form1->ListBox1->SetHint(CountText(Entries.size()));
     ComboBox1->Clear();
 }
+
+}  // namespace Quillmere

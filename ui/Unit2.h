@@ -10,6 +10,8 @@
 #include "platform/TForm.h"
 #include "platform/TGroupBox.h"
 
+namespace Quillmere {
+
 class TForm2 : public TForm {
   public:
     TForm2();
@@ -42,3 +44,5 @@ class TForm2 : public TForm {
 };
 
 extern TForm2* Form2;
+
+}  // namespace Quillmere

@@ -8,6 +8,8 @@
 #include "document/ThingFile.h"
 #include "rtl/Errors.h"
 
+using namespace Quillmere;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -22,6 +22,8 @@
 #include "tests/document/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+using namespace Quillmere;
+
 namespace {
 
 constexpr uid_t Nobody = 65534;

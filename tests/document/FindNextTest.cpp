@@ -7,6 +7,8 @@
 #include "document/Editing.h"
 #include "document/FindNext.h"
 
+using namespace Quillmere;
+
 namespace {
 
 using namespace std::string_literals;

@@ -18,6 +18,8 @@
 #include "rtl/RecoveryStore.h"
 #include "tests/support/TempDir.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // How many calls of each are still to be interrupted.

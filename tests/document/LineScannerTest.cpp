@@ -7,6 +7,8 @@
 
 #include "document/LineScanner.h"
 
+using namespace Quillmere;
+
 namespace {
 
 using namespace std::string_literals;

@@ -7,6 +7,8 @@
 #include "rtl/Errors.h"
 #include "tests/support/TempDir.h"
 
+using namespace Quillmere;
+
 namespace {
 
 using Lines = std::vector<std::string>;

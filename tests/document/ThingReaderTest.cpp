@@ -8,6 +8,8 @@
 
 #include "document/ThingReader.h"
 
+using namespace Quillmere;
+
 namespace {
 
 using namespace std::string_literals;

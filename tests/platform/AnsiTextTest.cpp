@@ -5,6 +5,8 @@
 #include "platform/AnsiText.h"
 #include "tests/platform/GuiTestHelpers.h"
 
+using namespace Quillmere;
+
 namespace {
 
 TEST(AnsiText, EveryByteBecomesOneCharacterAndComesBack) {

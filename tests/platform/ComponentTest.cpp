@@ -5,6 +5,8 @@
 
 #include "platform/TComponent.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // Counts its destructions, so that a test sees each component destroyed exactly once.

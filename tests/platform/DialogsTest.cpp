@@ -20,6 +20,8 @@
 #include "tests/platform/ScriptedResponder.h"
 #include "tests/support/TempDir.h"
 
+using namespace Quillmere;
+
 namespace {
 
 const std::string TngFilter = "Fable TNG file (*.tng)|*.tng";

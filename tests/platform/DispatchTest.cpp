@@ -12,6 +12,8 @@
 #include "platform/TApplication.h"
 #include "platform/TButton.h"
 
+using namespace Quillmere;
+
 namespace {
 
 TEST(Dispatch, TheSilentAbortShowsNothing) {

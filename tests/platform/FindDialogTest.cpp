@@ -7,6 +7,8 @@
 #include "platform/TApplication.h"
 #include "platform/TFindDialog.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class FindDialog : public testing::Test {

@@ -8,6 +8,8 @@
 
 #include "platform/TForm.h"
 
+using namespace Quillmere;
+
 // A plain window to put controls on, shown offscreen.
 class HostForm : public TForm {
   public:

@@ -4,6 +4,8 @@
 #include "platform/TApplication.h"
 #include "ui/ApplicationTitle.h"
 
+using namespace Quillmere;
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);

@@ -12,6 +12,8 @@
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/platform/ScriptedResponder.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class ListBox : public testing::Test {

@@ -17,6 +17,8 @@
 #include "platform/TMemo.h"
 #include "tests/platform/GuiTestHelpers.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class Memo : public testing::Test {

@@ -19,6 +19,8 @@
 #include "platform/TMemo.h"
 #include "tests/platform/GuiTestHelpers.h"
 
+using namespace Quillmere;
+
 namespace {
 
 struct Key {

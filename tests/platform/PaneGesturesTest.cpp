@@ -16,6 +16,8 @@
 #include "platform/TMemo.h"
 #include "tests/platform/GuiTestHelpers.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // Lines start at bytes 0, 22, 59, 74 and 97; the text ends at 106.

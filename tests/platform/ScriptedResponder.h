@@ -9,6 +9,8 @@
 
 #include "platform/Responder.h"
 
+using namespace Quillmere;
+
 class ScriptedResponder : public Responder {
   public:
     ScriptedResponder();

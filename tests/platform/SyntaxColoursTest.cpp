@@ -9,6 +9,8 @@
 #include "platform/TMemo.h"
 #include "tests/platform/GuiTestHelpers.h"
 
+using namespace Quillmere;
+
 namespace {
 
 QPalette paletteOf(QColor text, QColor base, QColor highlight, QColor highlightedText) {

@@ -7,6 +7,8 @@
 
 #include "platform/TextLayout.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // Long lines with tabs, edited near and far from the last edit: every x and every width the

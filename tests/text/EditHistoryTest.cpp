@@ -4,6 +4,8 @@
 
 #include "text/EditHistory.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // Types `text` at `at`, one character a step, as keys do.

@@ -6,6 +6,8 @@
 
 #include "text/LineText.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // The line starts of `bytes`, found the plain way.

@@ -5,6 +5,8 @@
 
 #include "text/ThingColouring.h"
 
+using namespace Quillmere;
+
 namespace {
 
 using namespace std::string_literals;

@@ -4,6 +4,8 @@
 
 #include "text/WordMotion.h"
 
+using namespace Quillmere;
+
 namespace {
 
 CharacterKinds asciiKinds() {

@@ -12,6 +12,8 @@
 #include "document/ThingReader.h"
 #include "tools/Check.h"
 
+using namespace Quillmere;
+
 using namespace std::string_literals;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "tools/DisplayText.h"
 
+using namespace Quillmere;
+
 using namespace std::string_literals;
 
 namespace {

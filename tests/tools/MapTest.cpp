@@ -10,6 +10,8 @@
 #include "document/ThingFile.h"
 #include "tools/Map.h"
 
+using namespace Quillmere;
+
 using namespace std::string_literals;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "platform/TApplication.h"
 #include "document/Unit3.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // The Add NewThing window over a document of two sections: North (entries 0-3), South (4-6).

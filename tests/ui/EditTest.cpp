@@ -6,6 +6,8 @@
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/ui/MainWindowFixture.h"
 
+using namespace Quillmere;
+
 namespace {
 
 TEST_F(MainWindow, AClickShowsTheEntryReadOnlyForSectionMarkers) {

@@ -5,6 +5,8 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "document/Unit3.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class EndToEnd : public MainWindow {

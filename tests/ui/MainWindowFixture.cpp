@@ -8,6 +8,8 @@
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
 
+using namespace Quillmere;
+
 void MainWindow::SetUp() {
     ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     Entries.clear();

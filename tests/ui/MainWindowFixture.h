@@ -13,6 +13,8 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+using namespace Quillmere;
+
 class MainWindow : public testing::Test {
   protected:
     void SetUp() override;

@@ -10,6 +10,8 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/StartArguments.h"
 
+using namespace Quillmere;
+
 namespace {
 
 TEST(StartArguments, NothingOrOneFileHelpVersionAndQtsOptions) {

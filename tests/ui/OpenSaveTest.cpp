@@ -7,6 +7,8 @@
 #include "platform/TApplication.h"
 #include "tests/ui/MainWindowFixture.h"
 
+using namespace Quillmere;
+
 namespace {
 
 TEST_F(MainWindow, OpenFillsTheListAndEnablesTheCommands) {

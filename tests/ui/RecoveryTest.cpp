@@ -16,6 +16,8 @@
 #include "tests/document/ChildProcess.h"
 #include "tests/ui/MainWindowFixture.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class Recovery : public MainWindow {

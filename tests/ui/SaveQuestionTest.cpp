@@ -3,6 +3,8 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "document/Unit3.h"
 
+using namespace Quillmere;
+
 namespace {
 
 // The answer to the save question and, after Yes, what the save dialog does.

@@ -6,6 +6,8 @@
 #include "platform/TApplication.h"
 #include "tests/ui/MainWindowFixture.h"
 
+using namespace Quillmere;
+
 namespace {
 
 class Search : public MainWindow {

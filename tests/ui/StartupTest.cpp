@@ -5,6 +5,8 @@
 #include "platform/TApplication.h"
 #include "tests/ui/MainWindowFixture.h"
 
+using namespace Quillmere;
+
 namespace {
 
 TEST_F(MainWindow, StartsWithOnlyOpenFileUsable) {
