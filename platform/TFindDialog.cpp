@@ -77,6 +77,9 @@ void TFindDialog::Execute() {
     dialog_->activateWindow();
     textBox_->setFocus();
     textBox_->selectAll();
+    // A button that had the focus when the dialog closed would stay the one Enter presses.
+    cancel_->setDefault(false);
+    findNext_->setDefault(true);
 }
 
 void TFindDialog::CloseDialog() {

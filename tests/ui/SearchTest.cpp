@@ -44,6 +44,21 @@ TEST_F(Search, FindNextShowsEachHitAndWraps) {
     EXPECT_TRUE(responder.messages.empty());
 }
 
+TEST_F(Search, EnterInTheTextBoxFindsNextAlsoAfterCancelWasClicked) {
+    Open(Fixture("north.tng"));
+    for (int opening = 0; opening < 2; ++opening) {
+        Press(form1->Button3);
+        form1->FindDialog1->SetFindText("BETA");
+        QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Return);
+        EXPECT_TRUE(form1->FindDialog1->Visible()) << "opening " << opening;
+        EXPECT_EQ(form1->ListBox1->ItemIndex(), 1) << "opening " << opening;
+        QPushButton* cancel = form1->FindDialog1->CancelButton();
+        cancel->setFocus(Qt::MouseFocusReason);  // as a click on it gives it
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_FALSE(form1->FindDialog1->Visible());
+    }
+}
+
 TEST_F(Search, ASearchTextFoundNowhereIsReported) {
     Open(Fixture("north.tng"));
     ClickCaption(2);
