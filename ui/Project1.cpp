@@ -3,10 +3,12 @@
 // named with it.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
 #include "ui/ApplicationTitle.h"
+#include "ui/EarlyRead.h"
 #include "ui/StartArguments.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -35,11 +37,15 @@ int main(int argc, char** argv) {
         std::fputs(NoDisplayMessage, stderr);
         return 1;
     }
+    // The file is read while Qt starts; the open takes the read over when the file is unchanged.
+    std::optional<EarlyRead> early;
+    if (start.file) early.emplace(*start.file, start.line);
     TApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle(ApplicationTitle);
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
+    if (early) Form1->ReadAhead(&*early);
     if (start.file)
         Application->QueueHandler([&start] { Form1->OpenFile(*start.file, start.line); });
     if (!start.file) Application->QueueHandler([] { Form1->RestoreLeftWork(); });

@@ -249,7 +249,17 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (restored) identity = restored->record.identity;
     std::optional<LineInEntry> at;
-    if (line && !restored) {
+    std::optional<EarlyRead::Result> early;
+    if (earlyRead_ != nullptr) {
+        if (!restored) early = earlyRead_->Take(path, line, identity);
+        earlyRead_ = nullptr;
+    }
+    if (early) {
+        Entries = std::move(early->entries);
+        captions_->appendMany(std::move(early->captions));
+        at = early->at;
+        early.reset();
+    } else if (line && !restored) {
         at = LoadThingFileAt(path, Entries, *captions_, *line);
     } else {
         LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);

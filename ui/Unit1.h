@@ -21,6 +21,7 @@
 #include "platform/TOpenDialog.h"
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
+#include "ui/EarlyRead.h"
 #include "ui/ListBoxCaptions.h"
 #include "ui/Recovery.h"
 
@@ -65,6 +66,10 @@ class TForm1 : public TForm, public FindView {
     // holding that file line as a click on its caption would, the cursor at the line's start and
     // the focus in the pane; a line the file does not have selects nothing.
     void OpenFile(const std::string& path, std::optional<std::uint64_t> line = std::nullopt);
+
+    // The file named at start, being read already: the first open takes the read over when it
+    // opens that file as it is on disk, unchanged since. `read` outlives the window.
+    void ReadAhead(EarlyRead* read) { earlyRead_ = read; }
 
     // At a start without a file: offers the newest work a process left unsaved.
     void RestoreLeftWork();
@@ -130,6 +135,7 @@ class TForm1 : public TForm, public FindView {
     std::string documentPath_;
     std::optional<FileIdentity> documentIdentity_;
     std::optional<FileIdentity> reloadOffered_;  // the version of the file last offered
+    EarlyRead* earlyRead_ = nullptr;
 };
 
 extern TForm1* Form1;

@@ -1,13 +1,17 @@
 // Opening a file from outside the window: the file named at start, and a file dropped on it.
 #include <QTest>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "document/ThingFile.h"
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/EarlyRead.h"
 #include "ui/StartArguments.h"
 
 using namespace Quillmere;
@@ -183,6 +187,81 @@ TEST_F(StartWithFile, AMissingFileShowsTheErrorOverTheEmptyWindow) {
     EXPECT_FALSE(form1->Button2->Enabled());
     EXPECT_TRUE(form1->Memo1->ReadOnly());
     EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin");
+}
+
+// The file named at start, read while the window is built: taken over as a read of the file
+// would give it, and only while the file is what was read.
+TEST(EarlyRead, GivesWhatAReadOfTheUnchangedFileGivesOnce) {
+    TempDir folder;
+    const std::string path = folder.file("north.tng");
+    TempDir::Write(path,
+                   "Version 2;\r\n\r\nXXXSectionStart North;\r\n\r\nNewThing A;\r\nAlpha;\r\n"
+                   "\r\nNewThing B;\r\n\r\nXXXSectionEnd;\r\n");
+    for (const std::optional<std::uint64_t> line : {std::optional<std::uint64_t>{}, {6}, {0}}) {
+        EntryList entries;
+        VectorCaptionList captions;
+        std::optional<LineInEntry> at;
+        if (line) {
+            at = LoadThingFileAt(path, entries, captions, *line);
+        } else {
+            LoadThingFile(path, entries, captions);
+        }
+        EarlyRead read(path, line);
+        std::optional<EarlyRead::Result> taken = read.Take(path, line, IdentityOf(path));
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->entries, entries);
+        EXPECT_EQ(taken->captions, captions.items());
+        EXPECT_EQ(taken->at.has_value(), at.has_value());
+        if (at && taken->at) {
+            EXPECT_EQ(taken->at->entry, at->entry);
+            EXPECT_EQ(taken->at->offset, at->offset);
+        }
+        EXPECT_FALSE(read.Take(path, line, IdentityOf(path))) << "once";
+    }
+
+    FileIdentity changed = *IdentityOf(path);
+    ++changed.mtimeNanoseconds;
+    const struct {
+        const char* what;
+        std::string path;
+        std::optional<std::uint64_t> line;
+        std::optional<FileIdentity> now;
+    } refused[] = {
+        {"another file", folder.file("south.tng"), std::nullopt, IdentityOf(path)},
+        {"another line", path, 3, IdentityOf(path)},
+        {"the file changed", path, std::nullopt, changed},
+        {"the file gone", path, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : refused) {
+        EarlyRead read(path, std::nullopt);
+        EXPECT_FALSE(read.Take(c.path, c.line, c.now)) << c.what;
+    }
+    EarlyRead missing(folder.file("missing.tng"), std::nullopt);
+    EXPECT_FALSE(missing.Take(folder.file("missing.tng"), std::nullopt, IdentityOf(path)));
+}
+
+TEST_F(StartWithFile, TheFileReadAheadIsShownAndAFileChangedSinceIsReadAfresh) {
+    const std::string theirs = "Version 2;\r\n\r\nNewThing Theirs;\r\nWritten later;\r\n";
+    for (const bool changeOnDisk : {false, true}) {
+        const std::string north = Fixture("north.tng");
+        EarlyRead read(north, std::nullopt);
+        read.Wait();
+        if (changeOnDisk) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            WriteFile(north, theirs);
+        }
+        form1->ReadAhead(&read);
+        OpenAtStart(north);
+        EntryList entries;
+        VectorCaptionList captions;
+        LoadThingFile(north, entries, captions);
+        EXPECT_EQ(Captions(), captions.items()) << changeOnDisk;
+        EXPECT_EQ(Entries, entries) << changeOnDisk;
+        EXPECT_EQ(form1->ListBox1->Hint(), CountText(entries.size()));
+        EXPECT_EQ(form1->Edit.Modified, 0);
+        EXPECT_TRUE(responder.log.empty());
+        if (!changeOnDisk) EXPECT_EQ(Captions(), NorthCaptions);
+    }
 }
 
 class DropOnWindow : public MainWindow {

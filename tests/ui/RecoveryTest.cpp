@@ -225,6 +225,30 @@ TEST_F(Recovery, OpeningAFileWhoseWorkAnEndedProcessLeftOffersIt) {
     }
 }
 
+TEST_F(Recovery, TheFileNamedAtStartAndReadAheadOpensAsRestoredOrAsOnDisk) {
+    for (TMsgDlgBtn answer : {mbNo, mbYes}) {
+        file = Fixture("north.tng");
+        LeaveCopy(EndedProcess());
+        responder.AnswerMessage(answer);
+        EarlyRead read(file, std::nullopt);
+        form1->ReadAhead(&read);
+
+        form1->OpenFile(file);
+
+        ASSERT_EQ(responder.messages.size(), 1u);
+        if (answer == mbYes) {
+            EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\nLeft unsaved;");
+            EXPECT_EQ(form1->Edit.Modified, 1);
+        } else {
+            EXPECT_EQ(Captions(), NorthCaptions);
+            EXPECT_EQ(Entries, NorthEntries());
+            EXPECT_EQ(form1->Edit.Modified, 0);
+        }
+        form1->Edit.Modified = 0;
+        responder.Reset();
+    }
+}
+
 TEST_F(Recovery, WorkLeftByAProcessThatHasEndedButIsNotYetWaitedForIsOffered) {
     file = Fixture("north.tng");
     const pid_t child = ::fork();
