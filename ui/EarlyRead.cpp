@@ -1,5 +1,7 @@
 #include "ui/EarlyRead.h"
 
+#include <malloc.h>
+
 #include <iterator>
 #include <stdexcept>
 #include <utility>
@@ -7,6 +9,9 @@
 namespace Quillmere {
 
 namespace {
+
+constexpr int HeapPad = 64 << 20;
+constexpr int DefaultPad = 128 << 10;  // glibc's own
 
 // The captions as they are read, into the vector that the list takes over in one piece.
 class CollectedCaptions : public CaptionList {
@@ -57,7 +62,15 @@ EarlyRead::Result ReadFile(const std::string& path, std::optional<std::uint64_t>
 
 EarlyRead::EarlyRead(std::string path, std::optional<std::uint64_t> line)
     : path_(std::move(path)), line_(line) {
-    result_ = std::async(std::launch::async, ReadFile, path_, line_);
+    // A thread's heap grows by the page, a system call each, which also stalls the main
+    // thread's page faults meanwhile; made whole at once (64 MiB), the reader's heaps need
+    // no growing. Heaps are reserved, not used, until written.
+    mallopt(M_TOP_PAD, HeapPad);
+    result_ = std::async(std::launch::async, [path = path_, line] {
+        Result result = ReadFile(path, line);
+        mallopt(M_TOP_PAD, DefaultPad);
+        return result;
+    });
 }
 
 EarlyRead::~EarlyRead() {

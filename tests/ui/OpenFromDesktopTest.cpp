@@ -260,7 +260,9 @@ TEST_F(StartWithFile, TheFileReadAheadIsShownAndAFileChangedSinceIsReadAfresh) {
         EXPECT_EQ(form1->ListBox1->Hint(), CountText(entries.size()));
         EXPECT_EQ(form1->Edit.Modified, 0);
         EXPECT_TRUE(responder.log.empty());
-        if (!changeOnDisk) EXPECT_EQ(Captions(), NorthCaptions);
+        if (!changeOnDisk) {
+            EXPECT_EQ(Captions(), NorthCaptions);
+        }
     }
 }
 
