@@ -60,6 +60,11 @@ EarlyRead::Result ReadFile(const std::string& path, std::optional<std::uint64_t>
 
 }  // namespace
 
+bool EarlyRead::Worthwhile(const std::string& path) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    return identity && identity->size >= (std::uint64_t{1} << 20);
+}
+
 EarlyRead::EarlyRead(std::string path, std::optional<std::uint64_t> line)
     : path_(std::move(path)), line_(line) {
     // A thread's heap grows by the page, a system call each, which also stalls the main

@@ -26,6 +26,10 @@ class EarlyRead {
         bool read = false;  // false after an error: the open reads again and reports it
     };
 
+    // Whether reading `path` ahead pays: a file of a mebibyte or more (a smaller one is read
+    // sooner than a thread is started and the heap set up for it).
+    static bool Worthwhile(const std::string& path);
+
     // Starts reading `path` (and looking for file line `line`, when given) at once.
     EarlyRead(std::string path, std::optional<std::uint64_t> line);
     // Waits for the read when it still runs.
