@@ -32,6 +32,24 @@ std::string quoted(std::string_view text) {
 
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
 
+void appendNumber(std::string& out, std::uint64_t number) {
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, end.ptr);
+}
+
+// 'WORDNAME;' and, when `line` is given, " of line LINE" after it.
+void appendGroupLine(std::string& out, std::string_view word, std::string_view name,
+                     std::uint64_t line = 0) {
+    out.push_back('\'');
+    out.append(word);
+    out.append(name);
+    out.append(";'");
+    if (line == 0) return;
+    out.append(" of line ");
+    appendNumber(out, line);
+}
+
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
     if (!std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -283,19 +301,24 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
 void ThingChecker::groupEnd(std::string_view name) {
     const std::size_t index = takeLastOpenGroup(name);
     if (index == NoGroup) {
-        report(lineNumber_, true,
-               quoted("End" + std::string(name) + ";") + " without " +
-                   quoted("Start" + std::string(name) + ";"));
+        message_.clear();
+        appendGroupLine(message_, "End", name);
+        message_.append(" without ");
+        appendGroupLine(message_, "Start", name);
+        report(lineNumber_, true, message_);
         return;
     }
     const Group& closed = groups_[index];
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
-        report(lineNumber_, true,
-               quoted("End" + std::string(name) + ";") + " closes " +
-                   quoted("Start" + std::string(name) + ";") + " of " + atLine(closed.line) +
-                   " while " + quoted("Start" + std::string(groupName(crossed)) + ";") + " of " +
-                   atLine(crossed.line) + " is still open");
+        message_.clear();
+        appendGroupLine(message_, "End", name);
+        message_.append(" closes ");
+        appendGroupLine(message_, "Start", name, closed.line);
+        message_.append(" while ");
+        appendGroupLine(message_, "Start", groupName(crossed), crossed.line);
+        message_.append(" is still open");
+        report(lineNumber_, true, message_);
     }
     closeGroup(index);
 }
@@ -317,13 +340,10 @@ void ThingChecker::closeGroup(std::size_t index) {
 void ThingChecker::reportOpenGroups(bool atEndThing) {
     for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
-        std::string start = quoted("Start" + std::string(groupName(group)) + ";");
-        if (atEndThing) {
-            report(lineNumber_, true,
-                   start + " of " + atLine(group.line) + " is not closed before 'EndThing;'");
-        } else {
-            report(thingLastLine_, true, start + " of " + atLine(group.line) + " is never closed");
-        }
+        message_.clear();
+        appendGroupLine(message_, "Start", groupName(group), group.line);
+        message_.append(atEndThing ? " is not closed before 'EndThing;'" : " is never closed");
+        report(atEndThing ? lineNumber_ : thingLastLine_, true, message_);
     }
     groups_.clear();
     groupNames_.clear();
@@ -362,7 +382,12 @@ void ThingChecker::uidLine(std::string_view uid) {
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
                           std::string_view shownPlace) {
-    sink_.report(Finding{line, error, DisplayText(text).append(shownPlace)});
+    finding_.line = line;
+    finding_.error = error;
+    finding_.text.clear();
+    AppendDisplayText(finding_.text, text);
+    finding_.text.append(shownPlace);
+    sink_.report(finding_);
 }
 
 std::string_view ThingChecker::groupName(const Group& group) const {
@@ -371,20 +396,33 @@ std::string_view ThingChecker::groupName(const Group& group) const {
 
 namespace {
 
-// Prints each finding as "FILE:LINE: error: TEXT"; once standard output fails, `failed` stops
-// the check.
+// Prints each finding as "FILE:LINE: error: TEXT", gathered in a buffer that `flush` writes out;
+// once standard output fails, `failed` stops the check.
 class PrintingSink : public FindingSink {
   public:
     void report(const Finding& finding) override {
         if (failed) return;
-        failed = !WriteText(*path + ":" + std::to_string(finding.line) +
-                            (finding.error ? ": error: " : ": warning: ") + finding.text + "\n");
+        pending_.append(*path);
+        pending_.push_back(':');
+        appendNumber(pending_, finding.line);
+        pending_.append(finding.error ? ": error: " : ": warning: ");
+        pending_.append(finding.text);
+        pending_.push_back('\n');
         ++(finding.error ? errors : warnings);
+        if (pending_.size() >= PendingLimit) flush();
+    }
+    void flush() {
+        if (!failed && !pending_.empty()) failed = !WriteText(pending_);
+        pending_.clear();
     }
     const std::string* path = nullptr;
     bool failed = false;
     std::size_t errors = 0;
     std::size_t warnings = 0;
+
+  private:
+    static constexpr std::size_t PendingLimit = 1 << 16;
+    std::string pending_;
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {
@@ -401,14 +439,19 @@ bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::
     for (std::size_t i = 0; i < paths.size() && !sink.failed; ++i) {
         sink.path = &names[i];
         ThingChecker checker(static_cast<int>(i), names, uids, sink);
+        // Findings go out after each chunk, so that they come before any error reading further.
         if (!ReadInputInChunks(paths[i], [&](std::string_view chunk) {
-                return checker.feed(chunk) && !sink.failed;
+                const bool more = checker.feed(chunk);
+                sink.flush();
+                return more && !sink.failed;
             })) {
             readable = false;
             continue;
         }
         if (sink.failed) break;
         checker.finish();
+        sink.flush();
+        if (sink.failed) break;
         ++checked;
     }
     return readable;

@@ -97,6 +97,8 @@ class ThingChecker {
     const std::vector<std::string>& fileNames_;
     UidRegistry& uids_;
     FindingSink& sink_;
+    Finding finding_{};    // reported, its text rebuilt for each finding
+    std::string message_;  // a finding's text being put together
 
     LineScanner scanner_;
     std::uint64_t lineNumber_ = 0;    // of the line being read

@@ -35,10 +35,24 @@ std::uint32_t codePointOf(unsigned char byte) {
 
 }  // namespace
 
+void AppendDisplayText(std::string& out, std::string_view windows1252) {
+    // Printable ASCII, most of any text, is copied in runs.
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    std::size_t i = 0;
+    while (i < windows1252.size()) {
+        std::size_t run = i;
+        while (run < windows1252.size() && plain(windows1252[run])) ++run;
+        out.append(windows1252.substr(i, run - i));
+        if (run == windows1252.size()) break;
+        appendUtf8(out, codePointOf(static_cast<unsigned char>(windows1252[run])));
+        i = run + 1;
+    }
+}
+
 std::string DisplayText(std::string_view windows1252) {
     std::string out;
     out.reserve(windows1252.size());
-    for (char c : windows1252) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+    AppendDisplayText(out, windows1252);
     return out;
 }
 
