@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "document/CaptionList.h"
 #include "document/Editing.h"
@@ -33,9 +34,13 @@ std::string quoted(std::string_view text) {
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
 
 void appendNumber(std::string& out, std::uint64_t number) {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-    out.append(digits, end.ptr);
+    char digits[20];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    out.append(first, digits + sizeof digits);
 }
 
 // 'WORDNAME;' and, when `line` is given, " of line LINE" after it.
@@ -213,6 +218,9 @@ void ThingChecker::thingLine(std::string_view text) {
 
 void ThingChecker::groupStart(std::string_view name) {
     const std::size_t index = groups_.size();
+    // The name table keeps group numbers in 32 bits; that many groups' records could not be
+    // held in memory anyway.
+    if (index >= NoSlotGroup) throw std::length_error("too many groups in one thing");
     groups_.push_back(
         Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, true});
     groupNames_.append(name);
@@ -222,10 +230,18 @@ void ThingChecker::groupStart(std::string_view name) {
     if (indexed_) indexGroup(index);
 }
 
-std::size_t ThingChecker::slotOf(std::string_view name, std::size_t hash) const {
+namespace {
+
+std::uint32_t nameHash(std::string_view name) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+}
+
+}  // namespace
+
+std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
-    while (nameSlots_[slot].group != NoGroup &&
+    while (nameSlots_[slot].group != NoSlotGroup &&
            (nameSlots_[slot].hash != hash || groupName(groups_[nameSlots_[slot].group]) != name))
         slot = (slot + 1) & mask;
     return slot;
@@ -238,27 +254,29 @@ void ThingChecker::indexGroup(std::size_t index) {
         slots.swap(nameSlots_);
         const std::size_t mask = nameSlots_.size() - 1;
         for (const NameSlot& old : slots) {
-            if (old.group == NoGroup) continue;
+            if (old.group == NoSlotGroup) continue;
             std::size_t slot = old.hash & mask;
-            while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
+            while (nameSlots_[slot].group != NoSlotGroup) slot = (slot + 1) & mask;
             nameSlots_[slot] = old;
         }
     }
     const std::string_view name = groupName(groups_[index]);
-    const std::size_t hash = std::hash<std::string_view>()(name);
+    const std::uint32_t hash = nameHash(name);
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
-    if (slot.group == NoGroup) {
+    if (slot.group == NoSlotGroup) {
         ++namesIndexed_;
         slot.hash = hash;
+        groups_[index].sameName = NoGroup;
+    } else {
+        groups_[index].sameName = slot.group;
     }
-    groups_[index].sameName = slot.group;
-    slot.group = index;
+    slot.group = static_cast<std::uint32_t>(index);
 }
 
 // Linear probing's deletion: later entries of the probe run move up into the gap.
 void ThingChecker::eraseSlot(std::size_t slot) {
     const std::size_t mask = nameSlots_.size() - 1;
-    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoGroup;
+    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoSlotGroup;
          next = (next + 1) & mask) {
         const std::size_t home = nameSlots_[next].hash & mask;
         // The entry may fill the gap when its home does not lie after the gap in its run.
@@ -267,7 +285,7 @@ void ThingChecker::eraseSlot(std::size_t slot) {
             slot = next;
         }
     }
-    nameSlots_[slot].group = NoGroup;
+    nameSlots_[slot].group = NoSlotGroup;
     --namesIndexed_;
 }
 
@@ -287,11 +305,11 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
         for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next)
             indexGroup(open);
     }
-    const std::size_t slot = slotOf(name, std::hash<std::string_view>()(name));
+    const std::size_t slot = slotOf(name, nameHash(name));
+    if (nameSlots_[slot].group == NoSlotGroup) return NoGroup;
     const std::size_t index = nameSlots_[slot].group;
-    if (index == NoGroup) return NoGroup;
     if (groups_[index].sameName != NoGroup) {
-        nameSlots_[slot].group = groups_[index].sameName;
+        nameSlots_[slot].group = static_cast<std::uint32_t>(groups_[index].sameName);
     } else {
         eraseSlot(slot);
     }
@@ -301,24 +319,24 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
 void ThingChecker::groupEnd(std::string_view name) {
     const std::size_t index = takeLastOpenGroup(name);
     if (index == NoGroup) {
-        message_.clear();
-        appendGroupLine(message_, "End", name);
-        message_.append(" without ");
-        appendGroupLine(message_, "Start", name);
-        report(lineNumber_, true, message_);
+        std::string& text = startFinding();
+        appendGroupLine(text, "End", name);
+        text.append(" without ");
+        appendGroupLine(text, "Start", name);
+        reportStarted(lineNumber_, true);
         return;
     }
     const Group& closed = groups_[index];
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
-        message_.clear();
-        appendGroupLine(message_, "End", name);
-        message_.append(" closes ");
-        appendGroupLine(message_, "Start", name, closed.line);
-        message_.append(" while ");
-        appendGroupLine(message_, "Start", groupName(crossed), crossed.line);
-        message_.append(" is still open");
-        report(lineNumber_, true, message_);
+        std::string& text = startFinding();
+        appendGroupLine(text, "End", name);
+        text.append(" closes ");
+        appendGroupLine(text, "Start", name, closed.line);
+        text.append(" while ");
+        appendGroupLine(text, "Start", groupName(crossed), crossed.line);
+        text.append(" is still open");
+        reportStarted(lineNumber_, true);
     }
     closeGroup(index);
 }
@@ -340,10 +358,10 @@ void ThingChecker::closeGroup(std::size_t index) {
 void ThingChecker::reportOpenGroups(bool atEndThing) {
     for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
-        message_.clear();
-        appendGroupLine(message_, "Start", groupName(group), group.line);
-        message_.append(atEndThing ? " is not closed before 'EndThing;'" : " is never closed");
-        report(atEndThing ? lineNumber_ : thingLastLine_, true, message_);
+        std::string& text = startFinding();
+        appendGroupLine(text, "Start", groupName(group), group.line);
+        text.append(atEndThing ? " is not closed before 'EndThing;'" : " is never closed");
+        reportStarted(atEndThing ? lineNumber_ : thingLastLine_, true);
     }
     groups_.clear();
     groupNames_.clear();
@@ -382,11 +400,19 @@ void ThingChecker::uidLine(std::string_view uid) {
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
                           std::string_view shownPlace) {
+    AppendDisplayText(startFinding(), text);
+    finding_.text.append(shownPlace);
+    reportStarted(line, error);
+}
+
+std::string& ThingChecker::startFinding() {
+    finding_.text.clear();
+    return finding_.text;
+}
+
+void ThingChecker::reportStarted(std::uint64_t line, bool error) {
     finding_.line = line;
     finding_.error = error;
-    finding_.text.clear();
-    AppendDisplayText(finding_.text, text);
-    finding_.text.append(shownPlace);
     sink_.report(finding_);
 }
 

@@ -71,6 +71,7 @@ class ThingChecker {
         bool open;
     };
     static constexpr std::size_t NoGroup = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t NoSlotGroup = static_cast<std::uint32_t>(-1);
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -82,7 +83,7 @@ class ThingChecker {
     void groupEnd(std::string_view name);
     std::size_t takeLastOpenGroup(std::string_view name);
     void indexGroup(std::size_t index);
-    std::size_t slotOf(std::string_view name, std::size_t hash) const;
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
     void eraseSlot(std::size_t slot);
     void closeGroup(std::size_t index);
     void reportOpenGroups(bool atEndThing);
@@ -91,14 +92,17 @@ class ThingChecker {
     // `text` is Windows-1252, `shownPlace` (after it) UTF-8.
     void report(std::uint64_t line, bool error, std::string_view text,
                 std::string_view shownPlace = {});
+    // A finding put together in place: startFinding's text, already UTF-8 (group names are
+    // ASCII), is what reportStarted reports.
+    std::string& startFinding();
+    void reportStarted(std::uint64_t line, bool error);
     std::string_view groupName(const Group& group) const;
 
     int file_;
     const std::vector<std::string>& fileNames_;
     UidRegistry& uids_;
     FindingSink& sink_;
-    Finding finding_{};    // reported, its text rebuilt for each finding
-    std::string message_;  // a finding's text being put together
+    Finding finding_{};  // reported, its text rebuilt for each finding
 
     LineScanner scanner_;
     std::uint64_t lineNumber_ = 0;    // of the line being read
@@ -129,8 +133,8 @@ class ThingChecker {
     std::size_t lastOpen_ = NoGroup;
     std::size_t openCount_ = 0;
     struct NameSlot {
-        std::size_t group = NoGroup;
-        std::size_t hash = 0;  // of its name
+        std::uint32_t group = NoSlotGroup;
+        std::uint32_t hash = 0;  // of its name, its low half
     };
     std::vector<NameSlot> nameSlots_;  // a power of two long
     std::size_t namesIndexed_ = 0;
