@@ -33,27 +33,58 @@ std::string quoted(std::string_view text) {
 
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
 
-void appendNumber(std::string& out, std::uint64_t number) {
-    char digits[20];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    out.append(first, digits + sizeof digits);
-}
+// Appends to a string through a pointer, in room made for at most `most` bytes: a finding is
+// put together from many short pieces.
+class Appender {
+  public:
+    Appender(std::string& out, std::size_t most) : out_(out), used_(out.size()) {
+        out_.resize(used_ + most);
+        next_ = out_.data() + used_;
+    }
+    ~Appender() { out_.resize(static_cast<std::size_t>(next_ - out_.data())); }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
 
-// 'WORDNAME;' and, when `line` is given, " of line LINE" after it.
-void appendGroupLine(std::string& out, std::string_view word, std::string_view name,
-                     std::uint64_t line = 0) {
-    out.push_back('\'');
-    out.append(word);
-    out.append(name);
-    out.append(";'");
-    if (line == 0) return;
-    out.append(" of line ");
-    appendNumber(out, line);
-}
+    void put(char c) { *next_++ = c; }
+    void put(std::string_view text) {
+        if (text.empty()) return;
+        std::memcpy(next_, text.data(), text.size());
+        next_ += text.size();
+    }
+    template <std::size_t N>
+    void put(const char (&text)[N]) {
+        std::memcpy(next_, text, N - 1);
+        next_ += N - 1;
+    }
+    void number(std::uint64_t value) {
+        char digits[NumberSize];
+        char* first = digits + NumberSize;
+        do {
+            *--first = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        put(std::string_view(first, static_cast<std::size_t>(digits + NumberSize - first)));
+    }
+    // 'WORDNAME;' with " of line LINE" after it when `line` is given.
+    void groupLine(std::string_view word, std::string_view name, std::uint64_t line = 0) {
+        put('\'');
+        put(word);
+        put(name);
+        put(";'");
+        if (line == 0) return;
+        put(" of line ");
+        number(line);
+    }
+
+    static constexpr std::size_t NumberSize = 20;
+    // Room for groupLine, but for its name.
+    static constexpr std::size_t GroupLineSize = 24 + NumberSize;
+
+  private:
+    std::string& out_;
+    std::size_t used_;
+    char* next_;
+};
 
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
@@ -319,24 +350,30 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
 void ThingChecker::groupEnd(std::string_view name) {
     const std::size_t index = takeLastOpenGroup(name);
     if (index == NoGroup) {
-        std::string& text = startFinding();
-        appendGroupLine(text, "End", name);
-        text.append(" without ");
-        appendGroupLine(text, "Start", name);
-        reportStarted(lineNumber_, true);
+        {
+            Appender text(startFinding(), 2 * (name.size() + Appender::GroupLineSize) + 16);
+            text.groupLine("End", name);
+            text.put(" without ");
+            text.groupLine("Start", name);
+        }
+        finishFinding(lineNumber_, true);
         return;
     }
     const Group& closed = groups_[index];
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
-        std::string& text = startFinding();
-        appendGroupLine(text, "End", name);
-        text.append(" closes ");
-        appendGroupLine(text, "Start", name, closed.line);
-        text.append(" while ");
-        appendGroupLine(text, "Start", groupName(crossed), crossed.line);
-        text.append(" is still open");
-        reportStarted(lineNumber_, true);
+        const std::string_view crossedName = groupName(crossed);
+        {
+            Appender text(startFinding(),
+                          2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
+            text.groupLine("End", name);
+            text.put(" closes ");
+            text.groupLine("Start", name, closed.line);
+            text.put(" while ");
+            text.groupLine("Start", crossedName, crossed.line);
+            text.put(" is still open");
+        }
+        finishFinding(lineNumber_, true);
     }
     closeGroup(index);
 }
@@ -358,10 +395,17 @@ void ThingChecker::closeGroup(std::size_t index) {
 void ThingChecker::reportOpenGroups(bool atEndThing) {
     for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
-        std::string& text = startFinding();
-        appendGroupLine(text, "Start", groupName(group), group.line);
-        text.append(atEndThing ? " is not closed before 'EndThing;'" : " is never closed");
-        reportStarted(atEndThing ? lineNumber_ : thingLastLine_, true);
+        const std::string_view name = groupName(group);
+        {
+            Appender text(startFinding(), name.size() + Appender::GroupLineSize + 40);
+            text.groupLine("Start", name, group.line);
+            if (atEndThing) {
+                text.put(" is not closed before 'EndThing;'");
+            } else {
+                text.put(" is never closed");
+            }
+        }
+        finishFinding(atEndThing ? lineNumber_ : thingLastLine_, true);
     }
     groups_.clear();
     groupNames_.clear();
@@ -402,7 +446,7 @@ void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
                           std::string_view shownPlace) {
     AppendDisplayText(startFinding(), text);
     finding_.text.append(shownPlace);
-    reportStarted(line, error);
+    finishFinding(line, error);
 }
 
 std::string& ThingChecker::startFinding() {
@@ -410,7 +454,7 @@ std::string& ThingChecker::startFinding() {
     return finding_.text;
 }
 
-void ThingChecker::reportStarted(std::uint64_t line, bool error) {
+void ThingChecker::finishFinding(std::uint64_t line, bool error) {
     finding_.line = line;
     finding_.error = error;
     sink_.report(finding_);
@@ -428,12 +472,19 @@ class PrintingSink : public FindingSink {
   public:
     void report(const Finding& finding) override {
         if (failed) return;
-        pending_.append(*path);
-        pending_.push_back(':');
-        appendNumber(pending_, finding.line);
-        pending_.append(finding.error ? ": error: " : ": warning: ");
-        pending_.append(finding.text);
-        pending_.push_back('\n');
+        {
+            Appender out(pending_, path->size() + finding.text.size() + Appender::NumberSize + 16);
+            out.put(*path);
+            out.put(':');
+            out.number(finding.line);
+            if (finding.error) {
+                out.put(": error: ");
+            } else {
+                out.put(": warning: ");
+            }
+            out.put(finding.text);
+            out.put('\n');
+        }
         ++(finding.error ? errors : warnings);
         if (pending_.size() >= PendingLimit) flush();
     }

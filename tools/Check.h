@@ -93,9 +93,9 @@ class ThingChecker {
     void report(std::uint64_t line, bool error, std::string_view text,
                 std::string_view shownPlace = {});
     // A finding put together in place: startFinding's text, already UTF-8 (group names are
-    // ASCII), is what reportStarted reports.
+    // ASCII), is what finishFinding reports.
     std::string& startFinding();
-    void reportStarted(std::uint64_t line, bool error);
+    void finishFinding(std::uint64_t line, bool error);
     std::string_view groupName(const Group& group) const;
 
     int file_;
