@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view VersionLine = "Version 2;";
 // Every marker holds it, so a block line that holds it is most likely a misspelt marker.
 constexpr std::string_view MarkerWord = "XXX";
+constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
 
 std::string quoted(std::string_view text) {
     std::string quoted;
@@ -248,12 +249,13 @@ void ThingChecker::thingLine(std::string_view text) {
 }
 
 void ThingChecker::groupStart(std::string_view name) {
-    const std::size_t index = groups_.size();
-    // The name table keeps group numbers in 32 bits; that many groups' records could not be
-    // held in memory anyway.
-    if (index >= NoSlotGroup) throw std::length_error("too many groups in one thing");
+    const auto index = static_cast<GroupIndex>(groups_.size());
+    if (groups_.size() >= NoGroup) throw std::length_error("too many groups in one thing");
     groups_.push_back(
         Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, true});
+    // Room for many names at once: the string is not copied as it grows from small, and only
+    // the pages written are ever touched.
+    if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
@@ -272,42 +274,40 @@ std::uint32_t nameHash(std::string_view name) {
 std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
-    while (nameSlots_[slot].group != NoSlotGroup &&
+    while (nameSlots_[slot].group != NoGroup &&
            (nameSlots_[slot].hash != hash || groupName(groups_[nameSlots_[slot].group]) != name))
         slot = (slot + 1) & mask;
     return slot;
 }
 
 // Makes the open group `index` the latest of its name; the table stays at most half full.
-void ThingChecker::indexGroup(std::size_t index) {
+void ThingChecker::indexGroup(GroupIndex index) {
     if (2 * (namesIndexed_ + 1) > nameSlots_.size()) {
         std::vector<NameSlot> slots(std::max<std::size_t>(64, 4 * nameSlots_.size()));
         slots.swap(nameSlots_);
         const std::size_t mask = nameSlots_.size() - 1;
         for (const NameSlot& old : slots) {
-            if (old.group == NoSlotGroup) continue;
+            if (old.group == NoGroup) continue;
             std::size_t slot = old.hash & mask;
-            while (nameSlots_[slot].group != NoSlotGroup) slot = (slot + 1) & mask;
+            while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
             nameSlots_[slot] = old;
         }
     }
     const std::string_view name = groupName(groups_[index]);
     const std::uint32_t hash = nameHash(name);
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
-    if (slot.group == NoSlotGroup) {
+    if (slot.group == NoGroup) {
         ++namesIndexed_;
         slot.hash = hash;
-        groups_[index].sameName = NoGroup;
-    } else {
-        groups_[index].sameName = slot.group;
     }
-    slot.group = static_cast<std::uint32_t>(index);
+    groups_[index].sameName = slot.group;
+    slot.group = index;
 }
 
 // Linear probing's deletion: later entries of the probe run move up into the gap.
 void ThingChecker::eraseSlot(std::size_t slot) {
     const std::size_t mask = nameSlots_.size() - 1;
-    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoSlotGroup;
+    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoGroup;
          next = (next + 1) & mask) {
         const std::size_t home = nameSlots_[next].hash & mask;
         // The entry may fill the gap when its home does not lie after the gap in its run.
@@ -316,31 +316,31 @@ void ThingChecker::eraseSlot(std::size_t slot) {
             slot = next;
         }
     }
-    nameSlots_[slot].group = NoSlotGroup;
+    nameSlots_[slot].group = NoGroup;
     --namesIndexed_;
 }
 
 // The group of that name opened last and still open, or NoGroup; no longer listed by name.
-std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
+ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) {
     if (!indexed_) {
         // Mostly the group closed is among the last opened; once one is not, the open groups
         // are indexed by name from then on.
         constexpr int FewSteps = 16;
-        std::size_t index = lastOpen_;
+        GroupIndex index = lastOpen_;
         for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
             if (groupName(groups_[index]) == name) return index;
             index = groups_[index].previous;
         }
         if (index == NoGroup) return NoGroup;
         indexed_ = true;
-        for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next)
+        for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next)
             indexGroup(open);
     }
     const std::size_t slot = slotOf(name, nameHash(name));
-    if (nameSlots_[slot].group == NoSlotGroup) return NoGroup;
-    const std::size_t index = nameSlots_[slot].group;
+    const GroupIndex index = nameSlots_[slot].group;
+    if (index == NoGroup) return NoGroup;
     if (groups_[index].sameName != NoGroup) {
-        nameSlots_[slot].group = static_cast<std::uint32_t>(groups_[index].sameName);
+        nameSlots_[slot].group = groups_[index].sameName;
     } else {
         eraseSlot(slot);
     }
@@ -348,7 +348,7 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
 }
 
 void ThingChecker::groupEnd(std::string_view name) {
-    const std::size_t index = takeLastOpenGroup(name);
+    const GroupIndex index = takeLastOpenGroup(name);
     if (index == NoGroup) {
         {
             Appender text(startFinding(), 2 * (name.size() + Appender::GroupLineSize) + 16);
@@ -379,7 +379,7 @@ void ThingChecker::groupEnd(std::string_view name) {
 }
 
 // Unlinks the group; groups at the end of the list that are all closed give their room back.
-void ThingChecker::closeGroup(std::size_t index) {
+void ThingChecker::closeGroup(GroupIndex index) {
     Group& group = groups_[index];
     group.open = false;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
@@ -393,7 +393,7 @@ void ThingChecker::closeGroup(std::size_t index) {
 
 // Reported where the group should have been closed, at `EndThing;` or at the block's last line.
 void ThingChecker::reportOpenGroups(bool atEndThing) {
-    for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next) {
+    for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
         const std::string_view name = groupName(group);
         {

@@ -61,17 +61,18 @@ class ThingChecker {
   private:
     // A `Start<Name>;` line of the current thing. The open ones are linked in the order they
     // were opened.
+    // Groups are numbered in 32 bits: that many groups' records would not fit in memory.
+    using GroupIndex = std::uint32_t;
     struct Group {
         std::size_t nameStart;  // in groupNames_
         std::size_t nameSize;
         std::uint64_t line;
-        std::size_t previous;  // NoGroup at the ends
-        std::size_t next;
-        std::size_t sameName;  // the open group of this name opened before it, when indexed
+        GroupIndex previous;  // NoGroup at the ends
+        GroupIndex next;
+        GroupIndex sameName;  // the open group of this name opened before it, when indexed
         bool open;
     };
-    static constexpr std::size_t NoGroup = static_cast<std::size_t>(-1);
-    static constexpr std::uint32_t NoSlotGroup = static_cast<std::uint32_t>(-1);
+    static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -81,11 +82,11 @@ class ThingChecker {
     void thingLine(std::string_view text);
     void groupStart(std::string_view name);
     void groupEnd(std::string_view name);
-    std::size_t takeLastOpenGroup(std::string_view name);
-    void indexGroup(std::size_t index);
+    GroupIndex takeLastOpenGroup(std::string_view name);
+    void indexGroup(GroupIndex index);
     std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
     void eraseSlot(std::size_t slot);
-    void closeGroup(std::size_t index);
+    void closeGroup(GroupIndex index);
     void reportOpenGroups(bool atEndThing);
     void closeThing();
     void uidLine(std::string_view uid);
@@ -129,11 +130,11 @@ class ThingChecker {
     // probing), whose sameName leads to the earlier ones.
     std::deque<Group> groups_;  // grows without moving: many open groups are not copied
     std::string groupNames_;
-    std::size_t firstOpen_ = NoGroup;
-    std::size_t lastOpen_ = NoGroup;
+    GroupIndex firstOpen_ = NoGroup;
+    GroupIndex lastOpen_ = NoGroup;
     std::size_t openCount_ = 0;
     struct NameSlot {
-        std::uint32_t group = NoSlotGroup;
+        GroupIndex group = NoGroup;
         std::uint32_t hash = 0;  // of its name, its low half
     };
     std::vector<NameSlot> nameSlots_;  // a power of two long
