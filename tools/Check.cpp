@@ -280,10 +280,11 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) cons
     return slot;
 }
 
-// Makes the open group `index` the latest of its name; the table stays at most half full.
+// Makes the open group `index` the latest of its name; the table stays at most three quarters
+// full, as small as that allows: its look-ups are mostly cache misses.
 void ThingChecker::indexGroup(GroupIndex index) {
-    if (2 * (namesIndexed_ + 1) > nameSlots_.size()) {
-        std::vector<NameSlot> slots(std::max<std::size_t>(64, 4 * nameSlots_.size()));
+    if (4 * (namesIndexed_ + 1) > 3 * nameSlots_.size()) {
+        std::vector<NameSlot> slots(std::max<std::size_t>(64, 2 * nameSlots_.size()));
         slots.swap(nameSlots_);
         const std::size_t mask = nameSlots_.size() - 1;
         for (const NameSlot& old : slots) {
