@@ -222,16 +222,8 @@ std::size_t LineScanner::next() {
     return count_;
 }
 
-// When every line after the LF at `bit` that ends in this block is plain, as most blocks of a
-// file are, they join the stretch at once. Those lines start after an LF of the block, so a
-// line is plain when the byte before its LF is a CR, the byte before that no LF (not empty),
-// and the block holds none of the flagged bytes after `bit`.
-void LineScanner::joinRestOfBlock(unsigned bit) {
-    const std::uint64_t after = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
-    const std::uint64_t ends = remaining_;
-    if (((masks_.xx | masks_.ne | masks_.nul | masks_.sub | masks_.loneCr) & after) != 0 ||
-        ((ends >> 1) & ~masks_.cr) != 0 || ((ends >> 2) & masks_.lf) != 0)
-        return;
+// The lines whose LFs are the bits of `ends`, all plain, join the stretch; the block is done.
+void LineScanner::joinLinesEndingAt(std::uint64_t ends) {
     const auto last = static_cast<unsigned>(63 - std::countl_zero(ends));
     const std::uint64_t lines = bitCount(ends);
     if (stretchLines_ == 0) {
@@ -243,6 +235,19 @@ void LineScanner::joinRestOfBlock(unsigned bit) {
     stretchEnd_ = block_ + last - 1;
     position_ = block_ + last + 1;
     remaining_ = 0;
+}
+
+// When every line after the LF at `bit` that ends in this block is plain, as most blocks of a
+// file are, they join the stretch at once. Those lines start after an LF of the block, so a
+// line is plain when the byte before its LF is a CR, the byte before that no LF (not empty),
+// and the block holds none of the flagged bytes after `bit`.
+void LineScanner::joinRestOfBlock(unsigned bit) {
+    const std::uint64_t after = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+    const std::uint64_t ends = remaining_;
+    if (((masks_.xx | masks_.ne | masks_.nul | masks_.sub | masks_.loneCr) & after) != 0 ||
+        ((ends >> 1) & ~masks_.cr) != 0 || ((ends >> 2) & masks_.lf) != 0)
+        return;
+    joinLinesEndingAt(ends);
 }
 
 // The block just taken when the line that runs into it is plain so far: when that line and
@@ -259,17 +264,7 @@ bool LineScanner::joinPlainBlock() {
         (ends & ~crBefore) != 0 || (ends & lfTwoBefore) != 0 || piece_[position_] == EndOfData)
         return false;
     if (ends == 0) return true;  // the line goes on, still plain
-    const auto last = static_cast<unsigned>(63 - std::countl_zero(ends));
-    const std::uint64_t lines = bitCount(ends);
-    if (stretchLines_ == 0) {
-        stretchStart_ = position_;
-        stretchNumber_ = number_ + 1;
-    }
-    stretchLines_ += lines;
-    number_ += lines;
-    stretchEnd_ = block_ + last - 1;
-    position_ = block_ + last + 1;
-    remaining_ = 0;
+    joinLinesEndingAt(ends);
     return true;
 }
 

@@ -72,6 +72,7 @@ class LineScanner {
     void flushStretch();
     void joinRestOfBlock(unsigned bit);
     bool joinPlainBlock();
+    void joinLinesEndingAt(std::uint64_t ends);
     void loadBlock(std::size_t offset);
     void maskAhead(std::size_t offset);
     static unsigned flagsOf(const BlockMasks& masks, std::uint64_t range);
