@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "document/CaptionList.h"
 #include "document/Editing.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr std::string_view VersionLine = "Version 2;";
 // Every marker holds it, so a block line that holds it is most likely a misspelt marker.
 constexpr std::string_view MarkerWord = "XXX";
+constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
 
 std::string quoted(std::string_view text) {
     std::string quoted;
@@ -31,6 +33,59 @@ std::string quoted(std::string_view text) {
 }
 
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
+
+// Appends to a string through a pointer, in room made for at most `most` bytes: a finding is
+// put together from many short pieces.
+class Appender {
+  public:
+    Appender(std::string& out, std::size_t most) : out_(out), used_(out.size()) {
+        out_.resize(used_ + most);
+        next_ = out_.data() + used_;
+    }
+    ~Appender() { out_.resize(static_cast<std::size_t>(next_ - out_.data())); }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void put(char c) { *next_++ = c; }
+    void put(std::string_view text) {
+        if (text.empty()) return;
+        std::memcpy(next_, text.data(), text.size());
+        next_ += text.size();
+    }
+    template <std::size_t N>
+    void put(const char (&text)[N]) {
+        std::memcpy(next_, text, N - 1);
+        next_ += N - 1;
+    }
+    void number(std::uint64_t value) {
+        char digits[NumberSize];
+        char* first = digits + NumberSize;
+        do {
+            *--first = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        put(std::string_view(first, static_cast<std::size_t>(digits + NumberSize - first)));
+    }
+    // 'WORDNAME;' with " of line LINE" after it when `line` is given.
+    void groupLine(std::string_view word, std::string_view name, std::uint64_t line = 0) {
+        put('\'');
+        put(word);
+        put(name);
+        put(";'");
+        if (line == 0) return;
+        put(" of line ");
+        number(line);
+    }
+
+    static constexpr std::size_t NumberSize = 20;
+    // Room for groupLine, but for its name.
+    static constexpr std::size_t GroupLineSize = 24 + NumberSize;
+
+  private:
+    std::string& out_;
+    std::size_t used_;
+    char* next_;
+};
 
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
@@ -194,9 +249,13 @@ void ThingChecker::thingLine(std::string_view text) {
 }
 
 void ThingChecker::groupStart(std::string_view name) {
-    const std::size_t index = groups_.size();
+    const auto index = static_cast<GroupIndex>(groups_.size());
+    if (groups_.size() >= NoGroup) throw std::length_error("too many groups in one thing");
     groups_.push_back(
         Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, true});
+    // Room for many names at once: the string is not copied as it grows from small, and only
+    // the pages written are ever touched.
+    if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
@@ -204,7 +263,15 @@ void ThingChecker::groupStart(std::string_view name) {
     if (indexed_) indexGroup(index);
 }
 
-std::size_t ThingChecker::slotOf(std::string_view name, std::size_t hash) const {
+namespace {
+
+std::uint32_t nameHash(std::string_view name) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+}
+
+}  // namespace
+
+std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
     while (nameSlots_[slot].group != NoGroup &&
@@ -213,10 +280,11 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::size_t hash) const 
     return slot;
 }
 
-// Makes the open group `index` the latest of its name; the table stays at most half full.
-void ThingChecker::indexGroup(std::size_t index) {
-    if (2 * (namesIndexed_ + 1) > nameSlots_.size()) {
-        std::vector<NameSlot> slots(std::max<std::size_t>(64, 4 * nameSlots_.size()));
+// Makes the open group `index` the latest of its name; the table stays at most three quarters
+// full, as small as that allows: its look-ups are mostly cache misses.
+void ThingChecker::indexGroup(GroupIndex index) {
+    if (4 * (namesIndexed_ + 1) > 3 * nameSlots_.size()) {
+        std::vector<NameSlot> slots(std::max<std::size_t>(64, 2 * nameSlots_.size()));
         slots.swap(nameSlots_);
         const std::size_t mask = nameSlots_.size() - 1;
         for (const NameSlot& old : slots) {
@@ -227,7 +295,7 @@ void ThingChecker::indexGroup(std::size_t index) {
         }
     }
     const std::string_view name = groupName(groups_[index]);
-    const std::size_t hash = std::hash<std::string_view>()(name);
+    const std::uint32_t hash = nameHash(name);
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
     if (slot.group == NoGroup) {
         ++namesIndexed_;
@@ -254,23 +322,23 @@ void ThingChecker::eraseSlot(std::size_t slot) {
 }
 
 // The group of that name opened last and still open, or NoGroup; no longer listed by name.
-std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
+ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) {
     if (!indexed_) {
         // Mostly the group closed is among the last opened; once one is not, the open groups
         // are indexed by name from then on.
         constexpr int FewSteps = 16;
-        std::size_t index = lastOpen_;
+        GroupIndex index = lastOpen_;
         for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
             if (groupName(groups_[index]) == name) return index;
             index = groups_[index].previous;
         }
         if (index == NoGroup) return NoGroup;
         indexed_ = true;
-        for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next)
+        for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next)
             indexGroup(open);
     }
-    const std::size_t slot = slotOf(name, std::hash<std::string_view>()(name));
-    const std::size_t index = nameSlots_[slot].group;
+    const std::size_t slot = slotOf(name, nameHash(name));
+    const GroupIndex index = nameSlots_[slot].group;
     if (index == NoGroup) return NoGroup;
     if (groups_[index].sameName != NoGroup) {
         nameSlots_[slot].group = groups_[index].sameName;
@@ -281,27 +349,38 @@ std::size_t ThingChecker::takeLastOpenGroup(std::string_view name) {
 }
 
 void ThingChecker::groupEnd(std::string_view name) {
-    const std::size_t index = takeLastOpenGroup(name);
+    const GroupIndex index = takeLastOpenGroup(name);
     if (index == NoGroup) {
-        report(lineNumber_, true,
-               quoted("End" + std::string(name) + ";") + " without " +
-                   quoted("Start" + std::string(name) + ";"));
+        {
+            Appender text(startFinding(), 2 * (name.size() + Appender::GroupLineSize) + 16);
+            text.groupLine("End", name);
+            text.put(" without ");
+            text.groupLine("Start", name);
+        }
+        finishFinding(lineNumber_, true);
         return;
     }
     const Group& closed = groups_[index];
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
-        report(lineNumber_, true,
-               quoted("End" + std::string(name) + ";") + " closes " +
-                   quoted("Start" + std::string(name) + ";") + " of " + atLine(closed.line) +
-                   " while " + quoted("Start" + std::string(groupName(crossed)) + ";") + " of " +
-                   atLine(crossed.line) + " is still open");
+        const std::string_view crossedName = groupName(crossed);
+        {
+            Appender text(startFinding(),
+                          2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
+            text.groupLine("End", name);
+            text.put(" closes ");
+            text.groupLine("Start", name, closed.line);
+            text.put(" while ");
+            text.groupLine("Start", crossedName, crossed.line);
+            text.put(" is still open");
+        }
+        finishFinding(lineNumber_, true);
     }
     closeGroup(index);
 }
 
 // Unlinks the group; groups at the end of the list that are all closed give their room back.
-void ThingChecker::closeGroup(std::size_t index) {
+void ThingChecker::closeGroup(GroupIndex index) {
     Group& group = groups_[index];
     group.open = false;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
@@ -315,15 +394,19 @@ void ThingChecker::closeGroup(std::size_t index) {
 
 // Reported where the group should have been closed, at `EndThing;` or at the block's last line.
 void ThingChecker::reportOpenGroups(bool atEndThing) {
-    for (std::size_t open = firstOpen_; open != NoGroup; open = groups_[open].next) {
+    for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
-        std::string start = quoted("Start" + std::string(groupName(group)) + ";");
-        if (atEndThing) {
-            report(lineNumber_, true,
-                   start + " of " + atLine(group.line) + " is not closed before 'EndThing;'");
-        } else {
-            report(thingLastLine_, true, start + " of " + atLine(group.line) + " is never closed");
+        const std::string_view name = groupName(group);
+        {
+            Appender text(startFinding(), name.size() + Appender::GroupLineSize + 40);
+            text.groupLine("Start", name, group.line);
+            if (atEndThing) {
+                text.put(" is not closed before 'EndThing;'");
+            } else {
+                text.put(" is never closed");
+            }
         }
+        finishFinding(atEndThing ? lineNumber_ : thingLastLine_, true);
     }
     groups_.clear();
     groupNames_.clear();
@@ -362,7 +445,20 @@ void ThingChecker::uidLine(std::string_view uid) {
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
                           std::string_view shownPlace) {
-    sink_.report(Finding{line, error, DisplayText(text).append(shownPlace)});
+    AppendDisplayText(startFinding(), text);
+    finding_.text.append(shownPlace);
+    finishFinding(line, error);
+}
+
+std::string& ThingChecker::startFinding() {
+    finding_.text.clear();
+    return finding_.text;
+}
+
+void ThingChecker::finishFinding(std::uint64_t line, bool error) {
+    finding_.line = line;
+    finding_.error = error;
+    sink_.report(finding_);
 }
 
 std::string_view ThingChecker::groupName(const Group& group) const {
@@ -371,20 +467,40 @@ std::string_view ThingChecker::groupName(const Group& group) const {
 
 namespace {
 
-// Prints each finding as "FILE:LINE: error: TEXT"; once standard output fails, `failed` stops
-// the check.
+// Prints each finding as "FILE:LINE: error: TEXT", gathered in a buffer that `flush` writes out;
+// once standard output fails, `failed` stops the check.
 class PrintingSink : public FindingSink {
   public:
     void report(const Finding& finding) override {
         if (failed) return;
-        failed = !WriteText(*path + ":" + std::to_string(finding.line) +
-                            (finding.error ? ": error: " : ": warning: ") + finding.text + "\n");
+        {
+            Appender out(pending_, path->size() + finding.text.size() + Appender::NumberSize + 16);
+            out.put(*path);
+            out.put(':');
+            out.number(finding.line);
+            if (finding.error) {
+                out.put(": error: ");
+            } else {
+                out.put(": warning: ");
+            }
+            out.put(finding.text);
+            out.put('\n');
+        }
         ++(finding.error ? errors : warnings);
+        if (pending_.size() >= PendingLimit) flush();
+    }
+    void flush() {
+        if (!failed && !pending_.empty()) failed = !WriteText(pending_);
+        pending_.clear();
     }
     const std::string* path = nullptr;
     bool failed = false;
     std::size_t errors = 0;
     std::size_t warnings = 0;
+
+  private:
+    static constexpr std::size_t PendingLimit = 1 << 16;
+    std::string pending_;
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {
@@ -401,14 +517,19 @@ bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::
     for (std::size_t i = 0; i < paths.size() && !sink.failed; ++i) {
         sink.path = &names[i];
         ThingChecker checker(static_cast<int>(i), names, uids, sink);
+        // Findings go out after each chunk, so that they come before any error reading further.
         if (!ReadInputInChunks(paths[i], [&](std::string_view chunk) {
-                return checker.feed(chunk) && !sink.failed;
+                const bool more = checker.feed(chunk);
+                sink.flush();
+                return more && !sink.failed;
             })) {
             readable = false;
             continue;
         }
         if (sink.failed) break;
         checker.finish();
+        sink.flush();
+        if (sink.failed) break;
         ++checked;
     }
     return readable;

@@ -61,16 +61,18 @@ class ThingChecker {
   private:
     // A `Start<Name>;` line of the current thing. The open ones are linked in the order they
     // were opened.
+    // Groups are numbered in 32 bits: that many groups' records would not fit in memory.
+    using GroupIndex = std::uint32_t;
     struct Group {
         std::size_t nameStart;  // in groupNames_
         std::size_t nameSize;
         std::uint64_t line;
-        std::size_t previous;  // NoGroup at the ends
-        std::size_t next;
-        std::size_t sameName;  // the open group of this name opened before it, when indexed
+        GroupIndex previous;  // NoGroup at the ends
+        GroupIndex next;
+        GroupIndex sameName;  // the open group of this name opened before it, when indexed
         bool open;
     };
-    static constexpr std::size_t NoGroup = static_cast<std::size_t>(-1);
+    static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -80,23 +82,28 @@ class ThingChecker {
     void thingLine(std::string_view text);
     void groupStart(std::string_view name);
     void groupEnd(std::string_view name);
-    std::size_t takeLastOpenGroup(std::string_view name);
-    void indexGroup(std::size_t index);
-    std::size_t slotOf(std::string_view name, std::size_t hash) const;
+    GroupIndex takeLastOpenGroup(std::string_view name);
+    void indexGroup(GroupIndex index);
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
     void eraseSlot(std::size_t slot);
-    void closeGroup(std::size_t index);
+    void closeGroup(GroupIndex index);
     void reportOpenGroups(bool atEndThing);
     void closeThing();
     void uidLine(std::string_view uid);
     // `text` is Windows-1252, `shownPlace` (after it) UTF-8.
     void report(std::uint64_t line, bool error, std::string_view text,
                 std::string_view shownPlace = {});
+    // A finding put together in place: startFinding's text, already UTF-8 (group names are
+    // ASCII), is what finishFinding reports.
+    std::string& startFinding();
+    void finishFinding(std::uint64_t line, bool error);
     std::string_view groupName(const Group& group) const;
 
     int file_;
     const std::vector<std::string>& fileNames_;
     UidRegistry& uids_;
     FindingSink& sink_;
+    Finding finding_{};  // reported, its text rebuilt for each finding
 
     LineScanner scanner_;
     std::uint64_t lineNumber_ = 0;    // of the line being read
@@ -123,12 +130,12 @@ class ThingChecker {
     // probing), whose sameName leads to the earlier ones.
     std::deque<Group> groups_;  // grows without moving: many open groups are not copied
     std::string groupNames_;
-    std::size_t firstOpen_ = NoGroup;
-    std::size_t lastOpen_ = NoGroup;
+    GroupIndex firstOpen_ = NoGroup;
+    GroupIndex lastOpen_ = NoGroup;
     std::size_t openCount_ = 0;
     struct NameSlot {
-        std::size_t group = NoGroup;
-        std::size_t hash = 0;  // of its name
+        GroupIndex group = NoGroup;
+        std::uint32_t hash = 0;  // of its name, its low half
     };
     std::vector<NameSlot> nameSlots_;  // a power of two long
     std::size_t namesIndexed_ = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace Quillmere {
 
@@ -35,10 +36,30 @@ std::uint32_t codePointOf(unsigned char byte) {
 
 }  // namespace
 
+void AppendDisplayText(std::string& out, std::string_view windows1252) {
+    // Printable ASCII, most of any text, is copied in runs, found eight bytes at a time.
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+    std::size_t i = 0;
+    while (i < windows1252.size()) {
+        std::size_t run = i;
+        for (std::uint64_t word; run + 8 <= windows1252.size(); run += 8) {
+            std::memcpy(&word, windows1252.data() + run, 8);
+            // A high bit where a byte is below 0x20, is 0x7F or has its own high bit set.
+            if ((((word - 0x20 * Ones) & ~word) | (word + Ones) | word) & Highs) break;
+        }
+        while (run < windows1252.size() && plain(windows1252[run])) ++run;
+        out.append(windows1252.substr(i, run - i));
+        if (run == windows1252.size()) break;
+        appendUtf8(out, codePointOf(static_cast<unsigned char>(windows1252[run])));
+        i = run + 1;
+    }
+}
+
 std::string DisplayText(std::string_view windows1252) {
     std::string out;
     out.reserve(windows1252.size());
-    for (char c : windows1252) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+    AppendDisplayText(out, windows1252);
     return out;
 }
 

@@ -10,6 +10,8 @@ namespace Quillmere {
 // hold, become their visible stand-ins (NUL shows as U+2400 "␀"); the five bytes the code page
 // leaves undefined become U+FFFD.
 std::string DisplayText(std::string_view windows1252);
+// The same, appended to `out`.
+void AppendDisplayText(std::string& out, std::string_view windows1252);
 
 // A command-line argument or file name: kept when it is valid UTF-8 (control characters shown by
 // their stand-ins), else read as Windows-1252.

@@ -1,6 +1,7 @@
 #include "tools/ThingSyntax.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/ThingTypes.h"
 #include "document/Unit3.h"
@@ -11,9 +12,15 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool isNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+constexpr std::array<bool, 256> NameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
+bool isNameCharacter(char c) { return NameCharacters[static_cast<unsigned char>(c)]; }
 
 // `prefix<Name>;` with a non-empty Name: returns Name.
 std::optional<std::string_view> groupName(std::string_view line, std::string_view prefix) {
