@@ -11,7 +11,8 @@ namespace Quillmere {
 namespace {
 
 constexpr int HeapPad = 64 << 20;
-constexpr int DefaultPad = 128 << 10;  // glibc's own
+constexpr int DefaultPad = 128 << 10;           // glibc's own
+constexpr int LargestMmapThreshold = 32 << 20;  // how far glibc raises it itself, on 64 bits
 
 // The captions as they are read, into the vector that the list takes over in one piece.
 class CollectedCaptions : public CaptionList {
@@ -74,6 +75,11 @@ EarlyRead::EarlyRead(std::string path, std::optional<std::uint64_t> line)
     result_ = std::async(std::launch::async, [path = path_, line] {
         Result result = ReadFile(path, line);
         mallopt(M_TOP_PAD, DefaultPad);
+        // Setting the pad stops glibc from raising its mmap and trim thresholds as large blocks
+        // come and go; left at their starting values, every copy of a large entry would get
+        // fresh pages (9 ms instead of 1.4 ms for 20 MB). Set where that raising ends.
+        mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, 2 * LargestMmapThreshold);
         return result;
     });
 }
