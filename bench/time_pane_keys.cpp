@@ -11,8 +11,6 @@
 // is several reads a millisecond.
 //
 // Built by the outside measurements on the spot: c++ -O2 time_pane_keys.cpp -lX11 libXtst.so.6
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -24,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ScreenReader.h"
 
 extern "C" int XTestFakeKeyEvent(Display* display, unsigned int keycode, Bool press,
                                  unsigned long delay);
@@ -41,20 +41,6 @@ long long cpuNanoseconds(const std::string& pid) {
         std::exit(1);
     }
     return onCpu;
-}
-
-std::vector<char> readArea(Display* display, int x, int y, unsigned width, unsigned height) {
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        std::fprintf(stderr, "time_pane_keys: the screen could not be read\n");
-        std::exit(1);
-    }
-    std::vector<char> pixels(image->data,
-                             image->data + static_cast<std::size_t>(image->bytes_per_line) *
-                                               static_cast<std::size_t>(image->height));
-    XDestroyImage(image);
-    return pixels;
 }
 
 double median(std::vector<double> values) {
@@ -81,22 +67,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string pid = argv[1];
-    const int x = std::atoi(argv[2]);
-    const int y = std::atoi(argv[3]);
-    const auto width = static_cast<unsigned>(std::atoi(argv[4]));
-    const auto height = static_cast<unsigned>(std::atoi(argv[5]));
     const int keys = std::atoi(argv[6]);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "time_pane_keys: no display\n");
         return 1;
     }
+    const Quillmere::ScreenArea area{display, std::atoi(argv[2]), std::atoi(argv[3]),
+                                     static_cast<unsigned>(std::atoi(argv[4])),
+                                     static_cast<unsigned>(std::atoi(argv[5]))};
     const unsigned keycode = XKeysymToKeycode(display, XK_a);
     std::vector<double> latencies;
     std::vector<double> cpuToScreen;
     std::vector<double> cpu;
     for (int key = 0; key < keys; ++key) {
-        const std::vector<char> shown = readArea(display, x, y, width, height);
+        const std::vector<char> shown = area.read();
         const long long cpuBefore = cpuNanoseconds(pid);
         const Clock::time_point start = Clock::now();
         XTestFakeKeyEvent(display, keycode, True, 0);
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
         double latency = -1;
         double toScreen = -1;
         while (Clock::now() - start < std::chrono::seconds(2)) {
-            if (readArea(display, x, y, width, height) != shown) {
+            if (area.read() != shown) {
                 latency = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 toScreen = static_cast<double>(cpuNanoseconds(pid) - cpuBefore) / 1e6;
                 break;

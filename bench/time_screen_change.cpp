@@ -7,8 +7,6 @@
 // resolution. A COMMAND still running at the end is ended with SIGTERM.
 //
 // Built by the outside measurements on the spot: c++ -O2 time_screen_change.cpp -lX11
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,31 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "ScreenReader.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Area {
-    Display* display;
-    int x, y;
-    unsigned width, height;
-
-    std::vector<char> read() const {
-        XImage* image =
-            XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            std::fprintf(stderr, "time_screen_change: the screen could not be read\n");
-            std::exit(1);
-        }
-        std::vector<char> pixels(image->data,
-                                 image->data + static_cast<std::size_t>(image->bytes_per_line) *
-                                                   static_cast<std::size_t>(image->height));
-        XDestroyImage(image);
-        return pixels;
-    }
-};
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -69,9 +49,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "time_screen_change: no display\n");
         return 1;
     }
-    const Area area{display, std::atoi(argv[1]), std::atoi(argv[2]),
-                    static_cast<unsigned>(std::atoi(argv[3])),
-                    static_cast<unsigned>(std::atoi(argv[4]))};
+    const Quillmere::ScreenArea area{display, std::atoi(argv[1]), std::atoi(argv[2]),
+                                     static_cast<unsigned>(std::atoi(argv[3])),
+                                     static_cast<unsigned>(std::atoi(argv[4]))};
     std::vector<char> shown = area.read();
 
     const Clock::time_point start = Clock::now();
