@@ -13,25 +13,12 @@ if [ $# -ne 1 ] || [ ! -x "$1/bin/quillmere" ]; then
     echo "usage: $0 BUILD_DIR   (a build with bin/quillmere)" >&2
     exit 2
 fi
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 77; }
-done
 build=$(cd "$1" && pwd)
-fixture=$(cd "$(dirname "$0")/.." && pwd)/tests/fixtures/ui/north.tng
 kills=${KILLS:-50} margin=${MARGIN:-1000}
-scratch=$(mktemp -d)
-export XDG_STATE_HOME=$scratch/state
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY  # the window on the virtual display, whatever ran this
-# A display number no other server has, chosen by Xvfb itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
-server=$!
-trap 'kill -9 ${typer:-} ${app:-} 2>/dev/null; kill "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
-for wait in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=:$(cat "$scratch/display")
-unset QT_QPA_PLATFORM  # the real window under Xvfb, also when the tests run offscreen
+# The real window on a display of its own, with a recovery folder of its own.
+source "$(dirname "$0")/xvfb_session.sh"
+fixture=$(cd "$bench/.." && pwd)/tests/fixtures/ui/north.tng
+trap 'kill -9 ${typer:-} ${app:-} 2>/dev/null; end_session' EXIT
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 

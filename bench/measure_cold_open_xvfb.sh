@@ -16,6 +16,7 @@ fi
 tngtool=$1 file=$2 runs=${RUNS:-7}
 shift 2
 source "$(dirname "$0")/xvfb_session.sh"
+build_timer time_screen_change -lX11
 cat "$file" >/dev/null  # in the page cache
 
 # Milliseconds until the screen last changed, from starting PROGRAM FILE.

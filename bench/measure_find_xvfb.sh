@@ -15,6 +15,7 @@ if [ $# -ne 3 ]; then
 fi
 build=$1 file=$2 text=$3 runs=${RUNS:-5}
 source "$(dirname "$0")/xvfb_session.sh"
+build_timer time_screen_change -lX11
 open_window "$build" "$file"
 timed() { "$screen_timer" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
 

@@ -14,36 +14,20 @@ if [ $# -ne 1 ]; then
 fi
 build=$1 keys=${KEYS:-21}
 here=$(dirname "$0")
-for tool in Xvfb xdotool c++; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
-done
 data=$here/data
 [ -f "$data/20mb-entry.tng" ] || "$build/bin/bench_pane" --memory entry 20 >/dev/null
 [ -f "$data/50mb-line.tng" ] || "$build/bin/bench_pane" --memory line 50 >/dev/null
-scratch=$(mktemp -d)
-c++ -std=c++20 -O2 -o "$scratch/time_pane_keys" "$here/time_pane_keys.cpp" -lX11 \
-    "$(ls /usr/lib/*/libXtst.so.6 | head -1)"
+source "$here/xvfb_session.sh"  # recovery copies of the killed windows go with its folder
+build_timer time_pane_keys -lX11 "$(ls /usr/lib/*/libXtst.so.6 | head -1)"
 # A 1 KB entry in the 20 MB entry's shape, and a 1 KB line in the 50 MB line's.
 { head -c 1024 "$data/20mb-entry.tng" | sed '$d'; printf 'EndThing;\r\n\r\nXXXSectionEnd;\r\n\r\n'; } \
     >"$scratch/1kb-entry.tng"
 head -c 1024 "$data/50mb-line.tng" >"$scratch/1kb-line.tng"
 
-export XDG_STATE_HOME=$scratch/state  # recovery copies of the killed windows go with it
-export DISPLAY=:$((70 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-server=$!
-trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-sleep 1
-
 # run NAME FILE ROW WHERE: WHERE is the key that puts the cursor in place after the pane's click.
 run() {
     local name=$1 file=$2 row=$3 where=$4
-    "$build/bin/quillmere" "$file" >/dev/null 2>&1 &
-    app=$!
-    local window
-    window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
-    sleep 3
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH of the window
+    open_window "$build" "$file"
     # The list's rows are 13 pixels high from 24 pixels below the window's top; the pane is
     # right of 200 pixels in.
     xdotool mousemove $((X + 40)) $((Y + 30 + 13 * row)) click 1

@@ -12,25 +12,10 @@ if [ $# -ne 3 ]; then
     exit 2
 fi
 build=$1 file=$2 row=$3
-for tool in Xvfb xdotool xwd md5sum; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
-done
-
-# A recovery folder of its own: the edited window is killed at the end, and its copy of the
-# unsaved work must not bring up a question in the user's next start.
-state=$(mktemp -d)
-export XDG_STATE_HOME=$state
-unset QT_QPA_PLATFORM
-export DISPLAY=:$((70 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-server=$!
-trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$state"' EXIT
-sleep 1
-"$build/bin/quillmere" "$file" >/dev/null 2>&1 &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
-sleep 3  # the file is read once the window is up
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the window
+# The edited window is killed at the end; its recovery copy goes with the session's folder.
+needs="xwd md5sum"
+source "$(dirname "$0")/xvfb_session.sh"
+open_window "$build" "$file"
 
 screen() { xwd -root -silent | md5sum; }
 # Milliseconds from now until the screen differs from $1.

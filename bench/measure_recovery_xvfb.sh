@@ -12,25 +12,12 @@ if [ $# -ne 3 ]; then
     exit 2
 fi
 build=$1 file=$2 row=$3 runs=${RUNS:-10}
-for tool in Xvfb xdotool c++; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
-done
-scratch=$(mktemp -d)
-c++ -std=c++20 -O2 -o "$scratch/time_screen_change" "$(dirname "$0")/time_screen_change.cpp" -lX11
-export XDG_STATE_HOME=$scratch/state
+source "$(dirname "$0")/xvfb_session.sh"
+build_timer time_screen_change -lX11
 cp "$file" "$scratch/document.tng"
-
-export DISPLAY=:$((70 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-server=$!
-trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-sleep 1
-"$build/bin/quillmere" "$scratch/document.tng" >/dev/null 2>&1 &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name Quillmere | head -1)
-sleep 5  # the file is read once the window is up
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the window
-timed() { FIRST_ONLY=1 "$scratch/time_screen_change" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
+open_window "$build" "$scratch/document.tng"
+sleep 2  # a large file: more time to be read
+timed() { FIRST_ONLY=1 "$screen_timer" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
 
 xdotool mousemove $((X + 40)) $((Y + 30 + 13 * row)) click 1
 sleep 1

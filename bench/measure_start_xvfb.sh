@@ -14,6 +14,7 @@ if [ $# -ne 3 ]; then
 fi
 build=$1 file=$2 line=$3 runs=${RUNS:-5}
 source "$(dirname "$0")/xvfb_session.sh"
+build_timer time_screen_change -lX11
 cat "$file" >/dev/null  # in the page cache, as for a file just saved or checked
 
 # Milliseconds until the screen settled, from starting quillmere with these arguments.

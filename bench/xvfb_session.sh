@@ -1,19 +1,38 @@
-# Sourced by the outside measurements: a fresh Xvfb screen of 1024 x 768 on a display of its own
-# (DISPLAY is exported), a recovery folder of its own (XDG_STATE_HOME), so that no question about
-# unsaved work left by a killed run comes up, and bench/time_screen_change.cpp built as
-# $screen_timer. All go when the script exits, with the program it started as $app.
-for tool in Xvfb xdotool c++; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 1; }
+# Sourced by the outside measurements and the kill test: a fresh Xvfb screen of 1024 x 768 on a
+# display no other server has (DISPLAY is exported), a scratch folder $scratch, and in it a
+# recovery folder of its own (XDG_STATE_HOME), so that no question about unsaved work left by a
+# killed run comes up. QT_QPA_PLATFORM is unset: the program opens its real window there, also
+# when the tests run offscreen. All go when the script exits (end_session), with the program it
+# started as $app. Needs Xvfb, xdotool and the tools named in $needs; without them it exits 77,
+# which ctest takes for a skip.
+for tool in Xvfb xdotool ${needs:-}; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is needed" >&2; exit 77; }
 done
+bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch=$(mktemp -d)
-screen_timer=$scratch/time_screen_change
 export XDG_STATE_HOME=$scratch/state
-c++ -std=c++20 -O2 -o "$screen_timer" "$(dirname "${BASH_SOURCE[0]}")/time_screen_change.cpp" -lX11
-export DISPLAY=:$((70 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The display number is chosen by Xvfb itself and written to fd 3 once the server is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
 server=$!
-trap 'kill "${app:-}" "$server" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-sleep 1
+end_session() {
+    kill "${app:-}" 2>/dev/null || true
+    kill "$server" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap end_session EXIT
+for wait in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=:$(cat "$scratch/display")
+
+# build_timer NAME LIBS...: bench/NAME.cpp built on the spot as $scratch/NAME.
+build_timer() {
+    command -v c++ >/dev/null || { echo "$0: c++ is needed" >&2; exit 77; }
+    c++ -std=c++20 -O2 -o "$scratch/$1" "$bench/$1.cpp" "${@:2}"
+}
+screen_timer=$scratch/time_screen_change
 
 # open_window BUILD_DIR ARGS...: starts BUILD_DIR's quillmere with ARGS as $app, waits for its
 # window ($window) and for the file to be read, and sets X, Y, WIDTH and HEIGHT to its place.
