@@ -45,7 +45,7 @@ for round in $(seq "$kills"); do
     fi
     sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 40)) $((Y + 30 + 13 * 2)) click 1  # NewThing Object
+    xdotool $(caption 2)  # NewThing Object
     sleep 0.3
     xdotool mousemove $((X + 250)) $((Y + 40)) click 1 key ctrl+End
     sleep 0.3

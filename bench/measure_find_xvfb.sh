@@ -19,9 +19,7 @@ build_timer time_screen_change -lX11
 open_window "$build" "$file"
 timed() { "$screen_timer" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
 
-# The list's rows are 13 pixels high from 24 pixels below the window's top; Search is at the
-# lower right.
-caption() { echo "mousemove $((X + 40)) $((Y + 30 + 13 * $1)) click 1"; }
+# Search is at the lower right.
 read -r first last < <(timed xdotool $(caption 1))
 echo "click caption 1: first change $first ms, last $last ms"
 sleep 1

@@ -28,13 +28,9 @@ head -c 1024 "$data/50mb-line.tng" >"$scratch/1kb-line.tng"
 run() {
     local name=$1 file=$2 row=$3 where=$4
     open_window "$build" "$file"
-    # The list's rows are 13 pixels high from 24 pixels below the window's top; the pane is
-    # right of 200 pixels in.
-    xdotool mousemove $((X + 40)) $((Y + 30 + 13 * row)) click 1
+    xdotool $(caption "$row")
     sleep 1
-    xdotool mousemove $((X + 250)) $((Y + 40)) click 1
-    sleep 0.5
-    [ "$where" = none ] || xdotool key "$where"
+    into_pane "$where"
     sleep 1
     echo "== $name"
     "$scratch/time_pane_keys" "$app" $((X + 200)) $((Y + 20)) $((WIDTH - 220)) 48 "$keys"

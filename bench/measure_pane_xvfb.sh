@@ -26,15 +26,11 @@ until_changed() {
     echo $((($(date +%s%N) - start) / 1000000))
 }
 
-# The list's rows are 13 pixels high, from 24 pixels below the window's top; the pane is right
-# of 200 pixels in.
 before=$(screen)
-xdotool mousemove $((X + 40)) $((Y + 30 + 13 * row)) click 1
+xdotool $(caption "$row")
 echo "click caption $row: $(until_changed "$before") ms"
 sleep 1
-xdotool mousemove $((X + 250)) $((Y + 40)) click 1
-sleep 0.5
-xdotool key ctrl+End
+into_pane ctrl+End
 sleep 1.5
 for typed in 1 2 3; do
     before=$(screen)

@@ -19,11 +19,9 @@ open_window "$build" "$scratch/document.tng"
 sleep 2  # a large file: more time to be read
 timed() { FIRST_ONLY=1 "$screen_timer" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"; }
 
-xdotool mousemove $((X + 40)) $((Y + 30 + 13 * row)) click 1
+xdotool $(caption "$row")
 sleep 1
-xdotool mousemove $((X + 250)) $((Y + 40)) click 1
-sleep 0.5
-xdotool key ctrl+End
+into_pane ctrl+End
 sleep 1.5
 for run in $(seq "$runs"); do
     xdotool key a

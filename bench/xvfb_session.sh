@@ -43,3 +43,14 @@ open_window() {
     sleep 3
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
+
+# The list's rows are 13 pixels high from 24 pixels below the window's top; the content pane is
+# right of 200 pixels in.
+# caption ROW: the xdotool arguments that click caption ROW of the list.
+caption() { echo "mousemove $((X + 40)) $((Y + 30 + 13 * $1)) click 1"; }
+# into_pane KEY: clicks the content pane and presses KEY there (none: no key).
+into_pane() {
+    xdotool mousemove $((X + 250)) $((Y + 40)) click 1
+    sleep 0.5
+    [ "$1" = none ] || xdotool key "$1"
+}
