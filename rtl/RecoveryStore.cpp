@@ -144,6 +144,10 @@ std::string RecoveryFolder() {
     return folder;
 }
 
+std::string RecoveryCopyPath(const std::string& stem) {
+    return RecoveryFolder() + "/" + stem + CopySuffix;
+}
+
 std::string NewRecoveryStem() {
     thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     char stem[64];
