@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Quillmere {
@@ -51,6 +52,8 @@ class VectorCaptionList : public CaptionList {
     void clear() override;
 
     const std::vector<std::string>& items() const { return items_; }
+    // The captions, given up in one piece; the list is empty after.
+    std::vector<std::string> takeItems() { return std::exchange(items_, {}); }
 
   private:
     void checkIndex(int index) const;

@@ -134,9 +134,7 @@ void ThingFileBytesInto(const EntryList& entries, const CaptionList& captions, s
 
 FileIdentity SaveThingFile(const std::string& path, const EntryList& entries,
                            const CaptionList& captions) {
-    SizeSink size;
-    writeThingFile(entries, captions, size);
-    return WriteFile(path, size.bytes,
+    return WriteFile(path, ThingFileSize(entries, captions),
                      [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }
 

@@ -3,6 +3,9 @@
 #include <QFileSystemModel>
 #include <QLocale>
 
+#include "platform/AnsiText.h"
+#include "rtl/PlatformTexts.h"
+
 namespace Quillmere {
 
 namespace {
@@ -22,7 +25,7 @@ QVariant FileDialogList::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return files->isDir(file) ? QString() : QLocale().formattedDataSize(files->size(file));
         case TypeColumn:
-            if (files->isDir(file)) return QStringLiteral("Dossier");
+            if (files->isDir(file)) return AnsiToQString(PlatformText::FolderType);
             break;
         case DateColumn:
             return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);

@@ -267,6 +267,8 @@ void TextPane::changeEvent(QEvent* event) {
         layout_.SetFont(font());
         layout_.MeasureAllLines();
         UpdateScrollBars();
+    } else if (event->type() == QEvent::PaletteChange) {
+        syntax_ = SyntaxColours(palette());
     }
     viewport()->update();
 }
@@ -281,8 +283,7 @@ void TextPane::paintEvent(QPaintEvent*) {
     const QColor text = colours.color(QPalette::Text);
     const QColor selectedText = colours.color(QPalette::HighlightedText);
     const QColor selected = colours.color(QPalette::Highlight);
-    const SyntaxColours syntax(colours);
-    const bool colouring = syntaxColouring_ && syntax.Colouring();
+    const bool colouring = syntaxColouring_ && syntax_.Colouring();
     const int lineHeight = layout_.LineHeight();
     const std::size_t selectionStart = control_.SelectionStart();
     const std::size_t selectionEnd = control_.SelectionEnd();
@@ -325,7 +326,7 @@ void TextPane::paintEvent(QPaintEvent*) {
             const QRectF box(viewX(runX), top, static_cast<double>(x - runX) / 64, lineHeight);
             if (inSelection) painter.fillRect(box, selected);
             if (!run.isEmpty()) {
-                painter.setPen(inSelection ? selectedText : syntax.Of(kind));
+                painter.setPen(inSelection ? selectedText : syntax_.Of(kind));
                 painter.drawText(QPointF(viewX(runX), top + layout_.Ascent()), run);
             }
         }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SyntaxColours.h"
 #include "platform/TextLayout.h"
 #include "platform/TextPaneControl.h"
 #include "text/LineText.h"
@@ -155,8 +156,9 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     bool changing_ = false;  // within one edit, between its first change and its end
     bool cursorShown_ = true;
     bool syntaxColouring_ = true;
-    std::vector<ColourSpan> spans_;  // of the line being drawn
-    std::string lineBytes_;          // that line, when the gap splits it
+    SyntaxColours syntax_{palette()};  // made again when the palette changes
+    std::vector<ColourSpan> spans_;    // of the line being drawn
+    std::string lineBytes_;            // that line, when the gap splits it
     QBasicTimer blink_;
     QBasicTimer prepareEdit_;
 };

@@ -64,15 +64,10 @@ void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, 
     history_.Record(from, text_.Copy(from, to), bytes, kind,
                     removedAhead.value_or(cursor_ < anchor_));
     Apply(from, to, bytes);
-    cursor_ = anchor_ = text_.Valid(from + bytes.size());
-    goalX_ = -1;
-    paging_ = false;
-    view_.CursorMoved();
-    view_.Edited();
+    EditDone(from + bytes.size());
 }
 
-// The text comes back unselected, the cursor where the change ends.
-void TextPaneControl::AfterUndoOrRedo(std::size_t cursor) {
+void TextPaneControl::EditDone(std::size_t cursor) {
     cursor_ = anchor_ = text_.Valid(cursor);
     goalX_ = -1;
     paging_ = false;
@@ -87,7 +82,7 @@ void TextPaneControl::Undo() {
         Apply(splice->at, splice->at + splice->inserted.size(), {});
         Apply(splice->at, splice->at, splice->removed, !splice->removedAhead);
     }
-    AfterUndoOrRedo(step.cursorAfterUndo);
+    EditDone(step.cursorAfterUndo);
 }
 
 void TextPaneControl::Redo() {
@@ -96,7 +91,7 @@ void TextPaneControl::Redo() {
     for (const Splice& splice : step.splices) {
         Apply(splice.at, splice.at + splice.removed.size(), splice.inserted);
     }
-    AfterUndoOrRedo(step.cursorAfterRedo);
+    EditDone(step.cursorAfterRedo);
 }
 
 void TextPaneControl::Type(const QString& text) {

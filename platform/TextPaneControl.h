@@ -132,7 +132,8 @@ class TextPaneControl {
     // `pushes`: what stands where the bytes come in goes after them.
     void Apply(std::size_t from, std::size_t to, const std::string& bytes, bool pushes = true);
     void MoveCursor(std::size_t position, bool select, bool keepGoal = false);
-    void AfterUndoOrRedo(std::size_t cursor);
+    // After an edit, its undo or redo: the text stands unselected, the cursor at `cursor`.
+    void EditDone(std::size_t cursor);
     bool HandleMove(QKeyEvent* event);
     bool HandleEditKey(QKeyEvent* event);
     // Page Up and Down: the view moves on by the lines it showed whole, the cursor as far, to

@@ -329,11 +329,7 @@ void TextPaneControl::Drop(QDropEvent* event) {
     history_.RecordMove(from, text_.Copy(from, to), at, bytes, cursor_ < anchor_);
     Apply(from, to, {});
     Apply(landing, landing, bytes);
-    cursor_ = anchor_ = text_.Valid(landing + bytes.size());
-    goalX_ = -1;
-    paging_ = false;
-    view_.CursorMoved();
-    view_.Edited();
+    EditDone(landing + bytes.size());
 }
 
 }  // namespace Quillmere

@@ -25,6 +25,8 @@ inline constexpr char FindLabel[] = "&Rechercher :";
 inline constexpr char FindNextButton[] = "&Suivant";
 inline constexpr char OpenTitle[] = "Ouvrir";
 inline constexpr char SaveTitle[] = "Enregistrer sous";
+// The type the file dialogs' list gives a folder.
+inline constexpr char FolderType[] = "Dossier";
 
 // The error box's text for an error that is none of the program's own.
 inline constexpr char UnknownError[] = "Exception inconnue";

@@ -144,6 +144,10 @@ std::string RecoveryFolder() {
     return folder;
 }
 
+std::string RecoveryCopyPath(const std::string& stem) {
+    return RecoveryFolder() + "/" + stem + CopySuffix;
+}
+
 std::string NewRecoveryStem() {
     thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     char stem[64];
@@ -227,32 +231,40 @@ std::vector<RecoveryCopy> ListRecoveryCopies() {
     return copies;
 }
 
-bool ProcessRunning(long pid, std::uint64_t processStart) {
-    if (pid <= 0) return false;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
-    // An ended process that its parent has not yet waited for still answers kill.
+namespace {
+
+// The fields of /proc/PID/stat after the name in brackets (which may hold blanks), starting at
+// field 3, the state; empty when the process is gone.
+std::string statusAfterName(long pid) {
     const std::string stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd != std::string::npos && nameEnd + 2 < stat.size()) {
-        const char state = stat[nameEnd + 2];
-        if (state == 'Z' || state == 'X') return false;
-    }
-    if (processStart == 0) return true;
-    const std::uint64_t start = ProcessStart(pid);
-    return start == 0 || start == processStart;
+    if (nameEnd == std::string::npos) return {};
+    return stat.substr(nameEnd + 1);
 }
 
-std::uint64_t ProcessStart(long pid) {
-    // Field 22 of /proc/PID/stat; the name in brackets before it may hold blanks.
-    const std::string stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(nameEnd + 1));
+// Field 22 of the status, when the process started; 0 when unknown.
+std::uint64_t startIn(const std::string& status) {
+    std::istringstream fields(status);
     std::string field;
     for (int i = 3; i < 22; ++i) fields >> field;
     std::uint64_t start = 0;
     fields >> start;
     return start;
 }
+
+}  // namespace
+
+bool ProcessRunning(long pid, std::uint64_t processStart) {
+    if (pid <= 0) return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    // An ended process that its parent has not yet waited for still answers kill.
+    const std::string status = statusAfterName(pid);
+    if (status.size() > 1 && (status[1] == 'Z' || status[1] == 'X')) return false;
+    if (processStart == 0) return true;
+    const std::uint64_t start = startIn(status);
+    return start == 0 || start == processStart;
+}
+
+std::uint64_t ProcessStart(long pid) { return startIn(statusAfterName(pid)); }
 
 }  // namespace Quillmere

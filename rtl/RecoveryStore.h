@@ -33,6 +33,9 @@ struct RecoveryCopy {
 // The folder, made (mode 0700) when missing. Throws InOutError.
 std::string RecoveryFolder();
 
+// Where the copy of `stem` is kept. Throws InOutError.
+std::string RecoveryCopyPath(const std::string& stem);
+
 // A stem of this process, unused so far: "<pid>-<random>".
 std::string NewRecoveryStem();
 

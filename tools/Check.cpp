@@ -238,7 +238,7 @@ void ThingChecker::thingLine(std::string_view text) {
             break;
         }
         case 'U':
-            if (!thingHasUid_ && openCount_ == 0) {
+            if (!thingHasUid_ && firstOpen_ == NoGroup) {
                 if (std::optional<std::string_view> uid = KeyValue(trimmed, "UID")) uidLine(*uid);
             }
             break;
@@ -259,7 +259,6 @@ void ThingChecker::groupStart(std::string_view name) {
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
-    ++openCount_;
     if (indexed_) indexGroup(index);
 }
 
@@ -385,7 +384,6 @@ void ThingChecker::closeGroup(GroupIndex index) {
     group.open = false;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
     (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
-    --openCount_;
     while (!groups_.empty() && !groups_.back().open) {
         groupNames_.resize(groups_.back().nameStart);
         groups_.pop_back();
@@ -411,7 +409,6 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
     groups_.clear();
     groupNames_.clear();
     firstOpen_ = lastOpen_ = NoGroup;
-    openCount_ = 0;
     nameSlots_.clear();
     namesIndexed_ = 0;
     indexed_ = false;

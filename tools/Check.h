@@ -132,7 +132,6 @@ class ThingChecker {
     std::string groupNames_;
     GroupIndex firstOpen_ = NoGroup;
     GroupIndex lastOpen_ = NoGroup;
-    std::size_t openCount_ = 0;
     struct NameSlot {
         GroupIndex group = NoGroup;
         std::uint32_t hash = 0;  // of its name, its low half

@@ -2,9 +2,9 @@
 
 #include <malloc.h>
 
-#include <iterator>
-#include <stdexcept>
 #include <utility>
+
+#include "document/CaptionList.h"
 
 namespace Quillmere {
 
@@ -14,41 +14,18 @@ constexpr int HeapPad = 64 << 20;
 constexpr int DefaultPad = 128 << 10;           // glibc's own
 constexpr int LargestMmapThreshold = 32 << 20;  // how far glibc raises it itself, on 64 bits
 
-// The captions as they are read, into the vector that the list takes over in one piece.
-class CollectedCaptions : public CaptionList {
-  public:
-    explicit CollectedCaptions(std::vector<std::string>& items) : items_(items) {}
-    int count() const override { return static_cast<int>(items_.size()); }
-    std::string get(int index) const override { return items_.at(static_cast<std::size_t>(index)); }
-    void append(const std::string& caption) override { items_.push_back(caption); }
-    void appendMany(std::vector<std::string>&& captions) override {
-        if (items_.empty()) {
-            items_ = std::move(captions);
-        } else {
-            items_.insert(items_.end(), std::make_move_iterator(captions.begin()),
-                          std::make_move_iterator(captions.end()));
-        }
-    }
-    // The reader only appends.
-    void move(int, int) override { throw std::logic_error("captions being read are not moved"); }
-    void remove(int) override { throw std::logic_error("captions being read are not removed"); }
-    void clear() override { items_.clear(); }
-
-  private:
-    std::vector<std::string>& items_;
-};
-
 EarlyRead::Result ReadFile(const std::string& path, std::optional<std::uint64_t> line) {
     EarlyRead::Result result;
     result.before = IdentityOf(path);
     if (!result.before) return result;
     try {
-        CollectedCaptions captions(result.captions);
+        VectorCaptionList captions;
         if (line) {
             result.at = LoadThingFileAt(path, result.entries, captions, *line);
         } else {
             LoadThingFile(path, result.entries, captions);
         }
+        result.captions = captions.takeItems();  // in one piece, as the list takes them over
         result.read = true;
     } catch (...) {
         // Whatever went wrong is found again, and reported, by the open's own read.

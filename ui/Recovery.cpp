@@ -156,7 +156,7 @@ void DocumentRecovery::TakeOver(const RecoveryCopy& copy) {
     TakeOverRecoveryCopy(copy.stem, stem_, Record());
 }
 
-std::string DocumentRecovery::CopyPath() const { return RecoveryFolder() + "/" + stem_ + ".tng"; }
+std::string DocumentRecovery::CopyPath() const { return RecoveryCopyPath(stem_); }
 
 RecoveryRecord DocumentRecovery::Record() const {
     return OwnRecord(path_, identity_.value_or(FileIdentity{}));
