@@ -4,7 +4,8 @@
 // from what it showed before, and until its last change, after which it stays as it is for
 // QUIET_MS (1000 unless given; less than half a blink of a text cursor in view). The rectangle
 // is read again and again, about one read a millisecond for a window's size, so that is the
-// resolution. A COMMAND still running at the end is ended with SIGTERM.
+// resolution. A COMMAND still running at the end is ended with SIGTERM, or waited for under
+// FIRST_ONLY.
 //
 // Built by the outside measurements on the spot: c++ -O2 time_screen_change.cpp -lX11
 #include <signal.h>
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
         std::perror("time_screen_change");
         return 1;
     }
-    // FIRST_ONLY=1: done at the first change, for a window whose caret keeps blinking.
+    // FIRST_ONLY=1: done at the first change, for a window whose caret keeps blinking; COMMAND
+    // must end by itself (an xdotool key), and it is waited for.
     const bool firstOnly = std::getenv("FIRST_ONLY") != nullptr;
     double first = -1;
     double last = -1;
@@ -78,10 +80,10 @@ int main(int argc, char** argv) {
         if ((first >= 0 && (quiet > quietTime || firstOnly)) || (first < 0 && quiet > 20000)) break;
     }
     int status = 0;
-    if (waitpid(command, &status, WNOHANG) == 0) {
-        kill(command, SIGTERM);
-        waitpid(command, &status, 0);
-    }
+    // Done at the first change, a key's xdotool may not have released the key yet: ended there,
+    // it would leave the key held down in the server, and the next press of that key is lost.
+    if (!firstOnly && waitpid(command, &status, WNOHANG) == 0) kill(command, SIGTERM);
+    waitpid(command, &status, 0);
     XCloseDisplay(display);
     if (first < 0) {
         std::printf("no change\n");
