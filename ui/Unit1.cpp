@@ -394,6 +394,7 @@ void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
         return;
     }
     ListBox1->SetHint(CountText(Entries.size()));
+    Edit.Modified = 1;  // a delete is unsaved work: asked about before the document goes
     DocumentChanged();
 }
 

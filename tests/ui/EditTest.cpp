@@ -1,8 +1,10 @@
 #include <QTest>
 #include <random>
 
+#include "document/ThingFile.h"
 #include "document/Unit3.h"
 #include "platform/AnsiText.h"
+#include "rtl/RecoveryStore.h"
 #include "tests/platform/GuiTestHelpers.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -118,7 +120,7 @@ TEST_F(MainWindow, DeleteItemRemovesAThingAndLeavesItsTextOnView) {
     EXPECT_EQ(form1->ListBox1->ItemIndex(), -1);
     EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[1]);
     EXPECT_FALSE(form1->Memo1->ReadOnly());
-    EXPECT_EQ(form1->Edit.Modified, 0);
+    EXPECT_EQ(form1->Edit.Modified, 1) << "a delete is unsaved work like any edit";
     EXPECT_TRUE(responder.messages.empty());
 
     Type("lost");
@@ -129,6 +131,31 @@ TEST_F(MainWindow, DeleteItemRemovesAThingAndLeavesItsTextOnView) {
     EXPECT_EQ(responder.messages[0].text, "Indice de liste hors limites (-1)");
     EXPECT_EQ(responder.messages[0].caption, "Quillmere by Ozzerin");
     EXPECT_EQ(Entries, expected);
+}
+
+// A delete alone is asked about before the document goes, and its copy is kept meanwhile.
+TEST_F(MainWindow, ADeleteAloneIsKeptUntilSavedOrDropped) {
+    form1->Show();
+    const std::string file = Fixture("north.tng");
+    Open(file);
+    ClickCaption(1);
+    ChooseDeleteItem();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ListRecoveryCopies().size() == 1; }, 1000));
+    EXPECT_EQ(ReadFile(ListRecoveryCopies().front().copyPath),
+              ThingFileBytes(Entries, form1->Captions()));
+
+    responder.Reset();
+    responder.AnswerMessage(mbCancel);
+    CloseWindow();
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text,
+              "The content of the file has been modified.\r\nDo you want to save the change?");
+    EXPECT_TRUE(form1->Visible()) << "Cancel keeps the window and the delete";
+
+    responder.AnswerFile(file);
+    Press(form1->Button2);
+    EXPECT_EQ(ReadFile(file).find("NewThing AICreature"), std::string::npos);
+    EXPECT_TRUE(ListRecoveryCopies().empty());
 }
 
 TEST_F(MainWindow, SectionMarkersAreNeverDeleted) {

@@ -93,15 +93,16 @@ TEST_F(Recovery, UnsavedWorkIsCopiedWithinASecondAndTheCopyGoesWithTheWork) {
     for (const auto& ending : endings) {
         form1->Show();
         OpenAndEdit();
-        QTRY_COMPARE_WITH_TIMEOUT(Copies().size(), 1u, 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Copies().size() == 1; }, 1000)) << ending.how;
         const RecoveryCopy copy = Copies().front();
         EXPECT_EQ(copy.record.path, RecoveryPathOf(file)) << ending.how;
         EXPECT_EQ(copy.record.pid, ::getpid());
         EXPECT_EQ(ReadFile(copy.copyPath), ThingFileBytes(Entries, form1->Captions()));
 
         Type("?");  // a later change follows
-        QTRY_VERIFY_WITH_TIMEOUT(ReadFile(copy.copyPath).find("Beta;!?") != std::string::npos,
-                                 1000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ReadFile(copy.copyPath).find("Beta;!?") != std::string::npos; }, 1000))
+            << ending.how;
 
         ending.end();
         EXPECT_TRUE(Copies().empty()) << ending.how;
