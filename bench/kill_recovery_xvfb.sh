@@ -49,8 +49,12 @@ for round in $(seq "$kills"); do
     sleep 0.3
     xdotool mousemove $((X + 250)) $((Y + 40)) click 1 key ctrl+End
     sleep 0.3
+    # Each key logged before it goes out and once it is out: a key on its way when the typer is
+    # ended counts as sent, never as sent early.
+    : >"$scratch/started"
     : >"$scratch/sent"
     (while :; do
+        milliseconds >>"$scratch/started"
         xdotool key z
         milliseconds >>"$scratch/sent"
         sleep 0.03
@@ -62,7 +66,7 @@ for round in $(seq "$kills"); do
     kill "$typer"
     { wait "$typer" "$app"; } 2>/dev/null
     early=$(awk -v t=$((killed - margin)) '$1 <= t' "$scratch/sent" | wc -l)
-    sent=$(wc -l <"$scratch/sent")
+    sent=$(wc -l <"$scratch/started")
     copy=$(ls "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null | head -1)
     kept=$([ -n "$copy" ] && typed_in "$copy" || echo 0)
     verdict=ok

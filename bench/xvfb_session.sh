@@ -13,7 +13,9 @@ scratch=$(mktemp -d)
 export XDG_STATE_HOME=$scratch/state
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The display number is chosen by Xvfb itself and written to fd 3 once the server is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
+# Without auto-repeat (-r): on a busy machine xdotool's release can come late, and a key held
+# past the repeat delay would type itself again.
+Xvfb -r -displayfd 3 -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
 server=$!
 end_session() {
     kill "${app:-}" 2>/dev/null || true
