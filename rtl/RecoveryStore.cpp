@@ -36,6 +36,9 @@ std::string stateHome() {
     return std::string(home) + "/.local/state";
 }
 
+// The folder's path, made or not.
+std::string folderPath() { return stateHome() + "/quillmere"; }
+
 void makeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
@@ -139,7 +142,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 std::string RecoveryFolder() {
-    const std::string folder = stateHome() + "/quillmere";
+    const std::string folder = folderPath();
     makeFolders(folder);
     return folder;
 }
@@ -195,13 +198,13 @@ bool TakeOverRecoveryCopy(const std::string& from, const std::string& to,
 }
 
 void RemoveRecoveryCopy(const std::string& stem) noexcept {
-    const std::string folder = stateHome() + "/quillmere";
+    const std::string folder = folderPath();
     ::unlink((folder + "/" + stem + CopySuffix).c_str());
     ::unlink((folder + "/" + stem + RecordSuffix).c_str());
 }
 
 std::vector<RecoveryCopy> ListRecoveryCopies() {
-    const std::string folder = RecoveryFolder();
+    const std::string folder = folderPath();
     std::vector<RecoveryCopy> copies;
     DIR* items = ::opendir(folder.c_str());
     if (items == nullptr) return copies;

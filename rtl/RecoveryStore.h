@@ -58,7 +58,8 @@ bool TakeOverRecoveryCopy(const std::string& from, const std::string& to,
 void RemoveRecoveryCopy(const std::string& stem) noexcept;
 
 // Every copy that has its record, newest first. Records left without a copy by writers that no
-// longer run are removed on the way.
+// longer run are removed on the way. The folder is not made: one that is missing, or that cannot
+// be made, holds none.
 std::vector<RecoveryCopy> ListRecoveryCopies();
 
 // Whether the process `pid` that started at `processStart` (0: unknown) still runs.

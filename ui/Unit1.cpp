@@ -232,7 +232,14 @@ void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line
 
 std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
     const std::string path = OpenDialog1->FileName();
-    return LoadFile(path, AskToRestore(path), line);
+    std::optional<RecoveryCopy> restored;
+    try {
+        restored = AskToRestore(path);
+    } catch (...) {
+        DocumentChanged();  // the document stays after all: its copy comes back if No removed it
+        throw;
+    }
+    return LoadFile(path, restored, line);
 }
 
 // A line is looked for in the file only: the lines of a recovered copy are not the file's.

@@ -304,3 +304,50 @@ TEST_F(Recovery, AFileWithUnsavedWorkInAnotherRunningWindowAsksFirst) {
 }
 
 }  // namespace
+
+TEST_F(Recovery, AKeptDocumentKeepsItsCopyWhenTheOpenThatDroppedItStopsAtTheOtherWindowsQuestion) {
+    OpenAndEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Copies().size() == 1; }, 1000));
+    const std::string other = Fixture("wide.tng");
+    const std::string otherFile = file;
+    file = other;
+    const long running = static_cast<long>(::getppid());
+    const RecoveryCopy theirs = LeaveCopy(running, ProcessStart(running));
+    file = otherFile;
+    // No to the save question, the other file, No to opening it here.
+    responder.AnswerMessage(mbNo);
+    responder.AnswerFile(other);
+    responder.AnswerMessage(mbNo);
+
+    Press(form1->Button1);
+
+    ASSERT_EQ(responder.messages.size(), 2u);
+    EXPECT_EQ(Captions(), NorthCaptions) << "the document stays";
+    EXPECT_EQ(form1->Edit.Modified, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const RecoveryCopy& copy : Copies())
+                if (copy.record.pid == ::getpid()) return true;
+            return false;
+        },
+        1000))
+        << "the work still shown has its copy again";
+    RemoveRecoveryCopy(theirs.stem);
+}
+
+TEST_F(Recovery, ARecoveryFolderThatCannotBeMadeCostsTheCopyButNeverTheOpen) {
+    const std::string blocker = TempPath("not-a-folder");
+    WriteFile(blocker, "x");
+    ::setenv("XDG_STATE_HOME", (blocker + "/state").c_str(), 1);
+    file = Fixture("north.tng");
+
+    form1->RestoreLeftWork();
+    Open(file);
+    ClickCaption(2);
+    Type("!");
+    QTest::qWait(400);
+
+    EXPECT_TRUE(responder.messages.empty()) << responder.messages.front().text;
+    EXPECT_EQ(Captions(), NorthCaptions);
+    EXPECT_EQ(form1->Edit.Modified, 1);
+}
