@@ -36,7 +36,11 @@ bool askRestore(const RecoveryCopy& copy) {
     return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes;
 }
 
-bool ownCopy(const RecoveryCopy& copy) { return copy.record.pid == static_cast<long>(::getpid()); }
+// This process's id alone is not enough: after a restart of the machine, or in a sandbox that
+// numbers its processes afresh, an ended process may have had it.
+bool ownCopy(const RecoveryCopy& copy) {
+    return copy.record.pid == static_cast<long>(::getpid()) && copy.writerRunning;
+}
 
 }  // namespace
 

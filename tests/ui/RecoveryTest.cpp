@@ -351,3 +351,17 @@ TEST_F(Recovery, ARecoveryFolderThatCannotBeMadeCostsTheCopyButNeverTheOpen) {
     EXPECT_EQ(Captions(), NorthCaptions);
     EXPECT_EQ(form1->Edit.Modified, 1);
 }
+
+// After a restart of the machine, or in a sandbox that numbers its processes afresh, the
+// process that left the work may have had this process's id.
+TEST_F(Recovery, WorkLeftByAnEndedProcessThatHadThisProcesssIdIsOffered) {
+    file = Fixture("north.tng");
+    LeaveCopy(::getpid(), ProcessStart(::getpid()) + 1);
+    responder.AnswerMessage(mbYes);
+
+    Open(file);
+
+    ASSERT_EQ(responder.messages.size(), 1u);
+    ExpectQuestion(responder.messages[0], RestoreText, mbYes);
+    EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\nLeft unsaved;");
+}
