@@ -187,6 +187,12 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path) {
     return left.front();
 }
 
+void RemoveOwnCopiesOf(const std::string& path) {
+    const std::string saved = RecoveryPathOf(path);
+    for (const RecoveryCopy& copy : ListRecoveryCopies())
+        if (copy.record.path == saved && ownCopy(copy)) RemoveRecoveryCopy(copy.stem);
+}
+
 std::optional<RecoveryCopy> AskToRestoreLatest() {
     for (const RecoveryCopy& copy : ListRecoveryCopies()) {
         if (copy.writerRunning || ownCopy(copy)) continue;

@@ -75,6 +75,10 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path);
 // user wants it back; after No it is deleted.
 std::optional<RecoveryCopy> AskToRestoreLatest();
 
+// After a save has made `path` whole: the copies this process kept of it (an in-place save that
+// failed in the middle of its write) go.
+void RemoveOwnCopiesOf(const std::string& path);
+
 // The file's name as the questions show it (Windows-1252).
 std::string ShownFileName(const std::string& path);
 

@@ -344,6 +344,7 @@ bool TForm1::SaveFile() {
     MarkSaved(Entries, Edit, ListBox1->ItemIndex());
     SetDocumentFile(path, written);
     recovery_->Discard();
+    RemoveOwnCopiesOf(path);
     return true;
 }
 

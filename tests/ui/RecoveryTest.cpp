@@ -365,3 +365,17 @@ TEST_F(Recovery, WorkLeftByAnEndedProcessThatHadThisProcesssIdIsOffered) {
     ExpectQuestion(responder.messages[0], RestoreText, mbYes);
     EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\nLeft unsaved;");
 }
+
+// An in-place save that failed in the middle of its write keeps the whole new content as a copy
+// of this process; once a later save has made the file whole, that copy is no work left behind.
+TEST_F(Recovery, ASuccessfulSaveRemovesTheCopyAFailedInPlaceSaveOfTheFileKept) {
+    OpenAndEdit();
+    const std::string kept = NewRecoveryStem();
+    WriteRecoveryCopy(kept, OwnRecord(RecoveryPathOf(file), *IdentityOf(file)), LeftBytes.size(),
+                      [](FileSink& sink) { sink.write(LeftBytes); });
+    responder.AnswerFile(file);
+
+    Press(form1->Button2);
+
+    EXPECT_TRUE(Copies().empty());
+}
