@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -470,6 +472,13 @@ void reserveSpace(int fd, off_t oldSize, off_t newSize) {
     throw InOutError::fromErrno(reserved);
 }
 
+// The file as the editor names it when it opens it again: absolute, links resolved.
+std::string absoluteName(const std::string& target) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : target;
+}
+
 // The complete new content, flushed in the recovery folder before an in-place write; it goes
 // once the file is whole.
 class WholeCopy {
@@ -478,7 +487,7 @@ class WholeCopy {
               const FileWriter& write)
         : stem_(NewRecoveryStem()) {
         try {
-            path_ = WriteRecoveryCopy(stem_, OwnRecord(target, before), size, write);
+            path_ = WriteRecoveryCopy(stem_, OwnRecord(absoluteName(target), before), size, write);
         } catch (const InOutError& error) {
             RemoveRecoveryCopy(stem_);
             throw error.WithNote(

@@ -143,31 +143,45 @@ TEST_F(FileSafety, ADeadWritersTemporaryFileGoesWithTheNextSaveIntoItsFolder) {
     EXPECT_EQ(namesIn(folder_.path()), kept);
 }
 
+// The copy names its file as the editor looks for it when the file is opened again: absolute,
+// links resolved, however the writer named it.
 TEST_F(FileSafety, AKillInsideAnInPlaceWriteLeavesAWholeCopy) {
     const std::string newBytes = "NewThing A;\r\n" + std::string(4 << 20, 'x') + "\r\n\r\n";
     const std::string target = path("linked.tng");
-    std::ofstream(target) << "old";
-    ASSERT_EQ(::link(target.c_str(), path("second.tng").c_str()), 0);
+    ASSERT_EQ(::symlink(folder_.path().c_str(), path("levels").c_str()), 0);
+    const struct {
+        const char* how;
+        std::string name;  // with the writer's working folder the test's own
+    } names[] = {{"absolute", target},
+                 {"relative", "linked.tng"},
+                 {"through a linked folder", path("levels/./linked.tng")}};
+    for (const auto& named : names) {
+        std::ofstream(target) << "old";
+        ::unlink(path("second.tng").c_str());
+        ASSERT_EQ(::link(target.c_str(), path("second.tng").c_str()), 0);
 
-    // The writer gives half the bytes, and once they have reached the file itself the process
-    // is killed there.
-    ChildEnd end = RunInChild([&] {
-        WriteFile(target, newBytes.size(), [&](FileSink& sink) {
-            const std::size_t half = newBytes.size() / 2;
-            sink.write(std::string_view(newBytes).substr(0, half));
-            sink.flush();
-            if (TempDir::Read(target) != "old") ::raise(SIGKILL);
-            sink.write(std::string_view(newBytes).substr(half));
+        // The writer gives half the bytes, and once they have reached the file itself the
+        // process is killed there.
+        ChildEnd end = RunInChild([&] {
+            if (::chdir(folder_.path().c_str()) != 0) return 1;
+            WriteFile(named.name, newBytes.size(), [&](FileSink& sink) {
+                const std::size_t half = newBytes.size() / 2;
+                sink.write(std::string_view(newBytes).substr(0, half));
+                sink.flush();
+                if (TempDir::Read(target) != "old") ::raise(SIGKILL);
+                sink.write(std::string_view(newBytes).substr(half));
+            });
+            return 0;
         });
-        return 0;
-    });
-    ASSERT_EQ(end.signal, SIGKILL);
+        ASSERT_EQ(end.signal, SIGKILL) << named.how;
 
-    std::vector<RecoveryCopy> copies = ListRecoveryCopies();
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(copies[0].record.path, target);
-    EXPECT_FALSE(copies[0].writerRunning);
-    EXPECT_EQ(TempDir::Read(copies[0].copyPath), newBytes);
+        std::vector<RecoveryCopy> copies = ListRecoveryCopies();
+        ASSERT_EQ(copies.size(), 1u) << named.how;
+        EXPECT_EQ(copies[0].record.path, std::filesystem::canonical(target).string()) << named.how;
+        EXPECT_FALSE(copies[0].writerRunning);
+        EXPECT_EQ(TempDir::Read(copies[0].copyPath), newBytes);
+        RemoveRecoveryCopy(copies[0].stem);
+    }
 }
 
 TEST_F(FileSafety, AnInPlaceWriteRemovesItsCopyOnceTheFileIsWhole) {
