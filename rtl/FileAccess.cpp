@@ -458,8 +458,10 @@ void syncFolder(const std::string& folder) {
 }
 
 // The space the new content needs beyond the old, reserved before the old content is touched so
-// that a full disk fails first; on failure the file keeps its old size.
-void reserveSpace(int fd, off_t oldSize, off_t newSize) {
+// that a full disk fails first; on failure the file keeps its old size and modification time
+// (a file system may have grown it by part of the room), so it did not change on disk.
+void reserveSpace(int fd, const struct stat& before, off_t newSize) {
+    const off_t oldSize = before.st_size;
     if (newSize <= oldSize) return;
     int reserved;
     do reserved = ::posix_fallocate(fd, oldSize, newSize - oldSize);
@@ -468,6 +470,8 @@ void reserveSpace(int fd, off_t oldSize, off_t newSize) {
     struct stat now {};
     if (::fstat(fd, &now) == 0 && now.st_size != oldSize) {
         [[maybe_unused]] int cut = ::ftruncate(fd, oldSize);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        [[maybe_unused]] int kept = ::futimens(fd, times);
     }
     throw InOutError::fromErrno(reserved);
 }
@@ -517,7 +521,7 @@ FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const F
     struct stat before {};
     checkStatus(::fstat(file.get(), &before));
     WholeCopy copy(target, identityOf(before), size, write);
-    reserveSpace(file.get(), before.st_size, static_cast<off_t>(size));
+    reserveSpace(file.get(), before, static_cast<off_t>(size));
     try {
         writeThrough(file.get(), write);
         cutTo(file.get(), static_cast<off_t>(size));

@@ -1,6 +1,6 @@
 // Saving when system calls are interrupted by a signal or fail midway. This program puts its own
-// fsync, write, close and ftruncate in front of the C library's, which fail as told and
-// otherwise pass the call on.
+// fsync, write, close, ftruncate and posix_fallocate in front of the C library's, which fail as
+// told and otherwise pass the call on.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
-#include "rtl/Errors.h"
 #include "document/ThingFile.h"
+#include "rtl/Errors.h"
+#include "rtl/FileAccess.h"
 #include "rtl/RecoveryStore.h"
 #include "tests/support/TempDir.h"
 
@@ -26,6 +28,9 @@ namespace {
 int interruptFsync = 0, interruptWrite = 0, interruptClose = 0, interruptTruncate = 0;
 // Writes to the file of this name fail with EIO.
 std::string failWritesTo;
+// Room reserved for the file of this name finds the disk full after part of it, as on ext4: the
+// file has grown by then.
+std::string fillDiskAt;
 
 template <class Function>
 Function next(const char* name) {
@@ -65,6 +70,14 @@ extern "C" int ftruncate(int fd, off_t size) {
     return next<int (*)(int, off_t)>("ftruncate")(fd, size);
 }
 
+extern "C" int posix_fallocate(int fd, off_t offset, off_t length) {
+    if (names(fd, fillDiskAt)) {
+        next<int (*)(int, off_t)>("ftruncate")(fd, offset + length / 2);
+        return ENOSPC;
+    }
+    return next<int (*)(int, off_t, off_t)>("posix_fallocate")(fd, offset, length);
+}
+
 namespace {
 
 class InterruptedSave : public ::testing::Test {
@@ -78,6 +91,7 @@ class InterruptedSave : public ::testing::Test {
     void TearDown() override {
         interruptFsync = interruptWrite = interruptClose = interruptTruncate = 0;
         failWritesTo.clear();
+        fillDiskAt.clear();
     }
 
     // A file of one name (replaced by a rename) or of two (written in place).
@@ -135,6 +149,20 @@ TEST_F(InterruptedSave, AFailedInPlaceWriteSaysWhereTheWholeCopyIs) {
     EXPECT_EQ(TempDir::Read(copies[0].copyPath), newBytes);
     EXPECT_NE(message.find(copies[0].copyPath), std::string::npos) << message;
     EXPECT_EQ(message.rfind("Erreur E/S 5", 0), 0u) << message;
+}
+
+// A disk too full for the new content fails the save before the old content is touched, and the
+// file is left as it was, its modification time too: no change on disk to ask about afterwards.
+TEST_F(InterruptedSave, AFullDiskLeavesTheFileInPlaceAsItWas) {
+    const std::string file = target(true);
+    const std::optional<FileIdentity> before = IdentityOf(file);
+    ::usleep(20000);  // a later write would have a later modification time
+    fillDiskAt = file;
+    EXPECT_THROW(SaveThingFile(file, entries, captions), InOutError);
+    fillDiskAt.clear();
+
+    EXPECT_EQ(TempDir::Read(file), "old content");
+    EXPECT_EQ(IdentityOf(file), before);
 }
 
 }  // namespace
