@@ -20,6 +20,14 @@ bool deletesToLineEnd(const QKeyEvent* event) {
            (event->key() == Qt::Key_K && event->modifiers() == Qt::ControlModifier);
 }
 
+// Ctrl+Y redoes beside the desktop's own redo key: the plain X11 key scheme has only
+// Ctrl+Shift+Z.
+bool redoes(const QKeyEvent* event) {
+    return event->matches(QKeySequence::Redo) ||
+           (event->key() == Qt::Key_Y &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
+}
+
 }  // namespace
 
 bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
@@ -49,7 +57,7 @@ bool TextPaneControl::HandleEditKey(QKeyEvent* event) {
         Edit(from, to, "\r\n", EditKind::Other);
     } else if (event->matches(QKeySequence::Undo)) {
         Undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+    } else if (redoes(event)) {
         Redo();
     } else if (event->matches(QKeySequence::Cut)) {
         Cut();
@@ -249,7 +257,7 @@ bool TextPaneControl::ShortcutOverride(QKeyEvent* key) const {
     const bool taken = std::any_of(std::begin(ours), std::end(ours),
                                    [key](auto standard) { return key->matches(standard); });
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    return taken || deletesToLineEnd(key) ||
+    return taken || deletesToLineEnd(key) || redoes(key) ||
            (plain && !key->text().isEmpty() && key->text()[0].isPrint());
 }
 
