@@ -42,6 +42,9 @@ class EarlyRead {
         if (result_.valid()) result_.wait();
     }
 
+    // Whether the read's result is still held: not yet taken or given up.
+    bool Holds() const { return result_.valid(); }
+
     // The read's result, once, when it is of `path` and `line` and the file read is the one
     // whose identity is `now`, unchanged during the read; nothing otherwise. Either way the
     // result is given up, so that its memory is free for a fresh read. Waits for the read.

@@ -258,7 +258,8 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
     std::optional<LineInEntry> at;
     std::optional<EarlyRead::Result> early;
     if (earlyRead_ != nullptr) {
-        if (!restored) early = earlyRead_->Take(path, line, identity);
+        early = earlyRead_->Take(path, line, identity);  // given up either way
+        if (restored) early.reset();
         earlyRead_ = nullptr;
     }
     if (early) {

@@ -237,6 +237,7 @@ TEST_F(Recovery, TheFileNamedAtStartAndReadAheadOpensAsRestoredOrAsOnDisk) {
         form1->OpenFile(file);
 
         ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_FALSE(read.Holds()) << "the read's memory is given up, also when not used";
         if (answer == mbYes) {
             EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\nLeft unsaved;");
             EXPECT_EQ(form1->Edit.Modified, 1);
