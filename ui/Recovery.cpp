@@ -42,6 +42,22 @@ bool ownCopy(const RecoveryCopy& copy) {
     return copy.record.pid == static_cast<long>(::getpid()) && copy.writerRunning;
 }
 
+// Whether to open `path`, whose copies name it `wanted`, when another running Quillmere holds
+// unsaved changes to it: asked for each such window, No the default.
+bool openHereAnyway(const std::vector<RecoveryCopy>& copies, const std::string& path,
+                    const std::string& wanted) {
+    for (const RecoveryCopy& copy : copies) {
+        if (copy.record.path != wanted || ownCopy(copy) || !copy.writerRunning ||
+            copy.record.program != "quillmere")
+            continue;
+        const std::string text = ShownFileName(path) +
+                                 " has unsaved changes in another Quillmere window (process " +
+                                 std::to_string(copy.record.pid) + "). Open it here anyway?";
+        if (MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ShownFileName(const std::string& path) {
@@ -168,16 +184,12 @@ RecoveryRecord DocumentRecovery::Record() const {
 
 std::optional<RecoveryCopy> AskToRestore(const std::string& path) {
     const std::string wanted = RecoveryPathOf(path);
+    const std::vector<RecoveryCopy> copies = ListRecoveryCopies();
+    if (!openHereAnyway(copies, path, wanted)) Abort();
     std::vector<RecoveryCopy> left;
-    for (const RecoveryCopy& copy : ListRecoveryCopies()) {
-        if (copy.record.path != wanted || ownCopy(copy)) continue;
-        if (!copy.writerRunning) {
+    for (const RecoveryCopy& copy : copies) {
+        if (copy.record.path == wanted && !ownCopy(copy) && !copy.writerRunning) {
             left.push_back(copy);
-        } else if (copy.record.program == "quillmere") {
-            const std::string text = ShownFileName(path) +
-                                     " has unsaved changes in another Quillmere window (process " +
-                                     std::to_string(copy.record.pid) + "). Open it here anyway?";
-            if (MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes) Abort();
         }
     }
     if (left.empty()) return std::nullopt;
@@ -194,8 +206,11 @@ void RemoveOwnCopiesOf(const std::string& path) {
 }
 
 std::optional<RecoveryCopy> AskToRestoreLatest() {
-    for (const RecoveryCopy& copy : ListRecoveryCopies()) {
+    const std::vector<RecoveryCopy> copies = ListRecoveryCopies();
+    for (const RecoveryCopy& copy : copies) {
         if (copy.writerRunning || ownCopy(copy)) continue;
+        // Asked first, as when its file is opened: another window holds unsaved work of it.
+        if (!openHereAnyway(copies, copy.record.path, copy.record.path)) return std::nullopt;
         if (askRestore(copy)) return copy;
         RemoveRecoveryCopy(copy.stem);
         return std::nullopt;

@@ -72,7 +72,8 @@ class DocumentRecovery {
 std::optional<RecoveryCopy> AskToRestore(const std::string& path);
 
 // At a start without a file: the newest copy left by a process that no longer runs, when the
-// user wants it back; after No it is deleted.
+// user wants it back; after No it is deleted. When another running Quillmere holds unsaved
+// changes to its file, that is asked first, as by an open, and No offers nothing.
 std::optional<RecoveryCopy> AskToRestoreLatest();
 
 // After a save has made `path` whole: the copies this process kept of it (an in-place save that

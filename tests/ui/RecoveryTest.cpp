@@ -282,6 +282,35 @@ TEST_F(Recovery, AStartWithoutAFileOffersTheNewestWorkLeftBehind) {
     EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (north.tng)");
 }
 
+// The work left behind is of a file that another running window holds with unsaved changes:
+// that is asked first, as when the file is opened.
+TEST_F(Recovery, AStartWithoutAFileAsksFirstWhenTheFileHasUnsavedWorkInAnotherWindow) {
+    for (TMsgDlgBtn answer : {mbNo, mbYes}) {
+        file = Fixture("north.tng");
+        const long other = static_cast<long>(::getppid());
+        LeaveCopy(other, ProcessStart(other));
+        LeaveCopy(EndedProcess());
+        responder.AnswerMessage(answer);
+        if (answer == mbYes) responder.AnswerMessage(mbYes);
+
+        form1->RestoreLeftWork();
+
+        ASSERT_EQ(responder.messages.size(), answer == mbYes ? 2u : 1u);
+        EXPECT_NE(responder.messages[0].text.find("in another Quillmere window"), std::string::npos)
+            << responder.messages[0].text;
+        if (answer == mbYes) {
+            ExpectQuestion(responder.messages[1], RestoreText, mbYes);
+            EXPECT_EQ(Entries[1], "NewThing AICreature;\r\nAlpha 4;\r\nBeta;\r\nLeft unsaved;");
+        } else {
+            EXPECT_TRUE(Captions().empty()) << "nothing opens";
+            EXPECT_EQ(Copies().size(), 2u) << "both copies stay";
+        }
+        for (const RecoveryCopy& copy : Copies()) RemoveRecoveryCopy(copy.stem);
+        form1->Edit.Modified = 0;
+        responder.Reset();
+    }
+}
+
 TEST_F(Recovery, AFileWithUnsavedWorkInAnotherRunningWindowAsksFirst) {
     for (TMsgDlgBtn answer : {mbNo, mbYes}) {
         file = Fixture("north.tng");
@@ -303,8 +332,6 @@ TEST_F(Recovery, AFileWithUnsavedWorkInAnotherRunningWindowAsksFirst) {
         responder.Reset();
     }
 }
-
-}  // namespace
 
 TEST_F(Recovery, AKeptDocumentKeepsItsCopyWhenTheOpenThatDroppedItStopsAtTheOtherWindowsQuestion) {
     OpenAndEdit();
@@ -380,3 +407,5 @@ TEST_F(Recovery, ASuccessfulSaveRemovesTheCopyAFailedInPlaceSaveOfTheFileKept) {
 
     EXPECT_TRUE(Copies().empty());
 }
+
+}  // namespace
