@@ -195,8 +195,26 @@ QString AnsiToPaneText(const std::string& bytes) { return toCharacters(bytes, tr
 
 std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
 
+QString FileNameShown(const std::string& fileSystemName) {
+    QString shown;
+    for (QChar character : QFile::decodeName(QByteArray::fromStdString(fileSystemName))) {
+        const char16_t code = character.unicode();
+        if (code >= 0x20 && (code < 0x7F || code >= 0xA0) && code != 0x2028 && code != 0x2029) {
+            shown += character;
+            continue;
+        }
+        for (char byte : QString(character).toUtf8()) {
+            const auto value = static_cast<unsigned char>(byte);
+            shown += value >= 7 && value <= 13
+                         ? QStringLiteral("\\") + QLatin1Char("abtnvfr"[value - 7])
+                         : QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
+        }
+    }
+    return shown;
+}
+
 std::string FileNameToAnsi(const std::string& fileSystemName) {
-    return QStringToAnsi(QFile::decodeName(QByteArray::fromStdString(fileSystemName)));
+    return QStringToAnsi(FileNameShown(fileSystemName));
 }
 
 }  // namespace Quillmere

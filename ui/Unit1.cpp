@@ -1,6 +1,5 @@
 #include "ui/Unit1.h"
 
-#include <QFile>
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
@@ -171,34 +170,9 @@ void TForm1::SetCommandStates(bool hasCaptions) {
 // While the find dialog is open the pane stores nothing, so it takes no typing either.
 void TForm1::LockPane(bool readOnly) { Memo1->SetReadOnly(readOnly || Search.SearchActive == 1); }
 
-namespace {
-
-// A file name as the file dialog shows it, decoded as the platform decodes file names (so also
-// with characters the code page lacks), its control characters as C escapes of their UTF-8
-// bytes (\n, \x1b, \xc2\x85), as tngtool writes them, so that the title is one line.
-QString shownFileName(const std::string& name) {
-    QString shown;
-    for (QChar character : QFile::decodeName(QByteArray::fromStdString(name))) {
-        const char16_t code = character.unicode();
-        if (code >= 0x20 && (code < 0x7F || code >= 0xA0) && code != 0x2028 && code != 0x2029) {
-            shown += character;
-            continue;
-        }
-        for (char byte : QString(character).toUtf8()) {
-            const auto value = static_cast<unsigned char>(byte);
-            shown += value >= 7 && value <= 13
-                         ? QStringLiteral("\\") + QLatin1Char("abtnvfr"[value - 7])
-                         : QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
-        }
-    }
-    return shown;
-}
-
-}  // namespace
-
 void TForm1::SetFileCaption(const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    Widget()->setWindowTitle(AnsiToQString(ApplicationTitle) + " (" + shownFileName(name) + ")");
+    Widget()->setWindowTitle(AnsiToQString(ApplicationTitle) + " (" + FileNameShown(name) + ")");
 }
 
 void TForm1::ConfirmSave() {

@@ -52,8 +52,12 @@ TEST(AnsiText, PaneTextShowsLineBreaksAndKeepsLoneOnes) {
     EXPECT_EQ(PaneTextToAnsi(AnsiToPaneText(AllBytes())), AllBytes());
 }
 
-TEST(AnsiText, FileNamesAreShownInTheCodePage) {
+TEST(AnsiText, FileNamesAreShownInTheCodePageOnOneLine) {
     EXPECT_EQ(FileNameToAnsi("caf\xC3\xA9.tng"), "caf\xE9.tng");
+    EXPECT_EQ(FileNameToAnsi("a\nb\x1b\xC2\x85"
+                             "c\t.tng"),
+              "a\\nb\\x1b\\xc2\\x85c\\t.tng");
+    EXPECT_EQ(FileNameShown("a\nb\xE2\x80\xA8.tng"), QStringLiteral("a\\nb\\xe2\\x80\\xa8.tng"));
 }
 
 // Long texts go through the block-wise paths: each must agree with converting one byte or
