@@ -18,6 +18,19 @@ struct ScreenArea {
     int x, y;
     unsigned width, height;
 
+    // The rectangle X Y WIDTH HEIGHT given as four arguments, on the display of $DISPLAY; ends
+    // the program when there is none.
+    static ScreenArea Open(char** xywh) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            std::fprintf(stderr, "%s: no display\n", program_invocation_short_name);
+            std::exit(1);
+        }
+        return {display, std::atoi(xywh[0]), std::atoi(xywh[1]),
+                static_cast<unsigned>(std::atoi(xywh[2])),
+                static_cast<unsigned>(std::atoi(xywh[3]))};
+    }
+
     // The rectangle's pixels as the screen shows them now; ends the program when it cannot.
     std::vector<char> read() const {
         XImage* image =

@@ -68,14 +68,8 @@ int main(int argc, char** argv) {
     }
     const std::string pid = argv[1];
     const int keys = std::atoi(argv[6]);
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "time_pane_keys: no display\n");
-        return 1;
-    }
-    const Quillmere::ScreenArea area{display, std::atoi(argv[2]), std::atoi(argv[3]),
-                                     static_cast<unsigned>(std::atoi(argv[4])),
-                                     static_cast<unsigned>(std::atoi(argv[5]))};
+    const Quillmere::ScreenArea area = Quillmere::ScreenArea::Open(argv + 2);
+    Display* display = area.display;
     const unsigned keycode = XKeysymToKeycode(display, XK_a);
     std::vector<double> latencies;
     std::vector<double> cpuToScreen;

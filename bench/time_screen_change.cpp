@@ -45,14 +45,7 @@ int main(int argc, char** argv) {
                      "usage: time_screen_change [-q QUIET_MS] X Y WIDTH HEIGHT COMMAND...\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "time_screen_change: no display\n");
-        return 1;
-    }
-    const Quillmere::ScreenArea area{display, std::atoi(argv[1]), std::atoi(argv[2]),
-                                     static_cast<unsigned>(std::atoi(argv[3])),
-                                     static_cast<unsigned>(std::atoi(argv[4]))};
+    const Quillmere::ScreenArea area = Quillmere::ScreenArea::Open(argv + 1);
     std::vector<char> shown = area.read();
 
     const Clock::time_point start = Clock::now();
@@ -84,7 +77,7 @@ int main(int argc, char** argv) {
     // it would leave the key held down in the server, and the next press of that key is lost.
     if (!firstOnly && waitpid(command, &status, WNOHANG) == 0) kill(command, SIGTERM);
     waitpid(command, &status, 0);
-    XCloseDisplay(display);
+    XCloseDisplay(area.display);
     if (first < 0) {
         std::printf("no change\n");
         return 1;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -476,13 +475,6 @@ void reserveSpace(int fd, const struct stat& before, off_t newSize) {
     throw InOutError::fromErrno(reserved);
 }
 
-// The file as the editor names it when it opens it again: absolute, links resolved.
-std::string absoluteName(const std::string& target) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr),
-                                                         &std::free);
-    return resolved ? std::string(resolved.get()) : target;
-}
-
 // The complete new content, flushed in the recovery folder before an in-place write; it goes
 // once the file is whole.
 class WholeCopy {
@@ -491,7 +483,8 @@ class WholeCopy {
               const FileWriter& write)
         : stem_(NewRecoveryStem()) {
         try {
-            path_ = WriteRecoveryCopy(stem_, OwnRecord(absoluteName(target), before), size, write);
+            path_ =
+                WriteRecoveryCopy(stem_, OwnRecord(RecoveryPathOf(target), before), size, write);
         } catch (const InOutError& error) {
             RemoveRecoveryCopy(stem_);
             throw error.WithNote(

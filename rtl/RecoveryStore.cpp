@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -157,6 +158,12 @@ std::string NewRecoveryStem() {
     std::snprintf(stem, sizeof stem, "%ld-%08llx", static_cast<long>(::getpid()),
                   static_cast<unsigned long long>(random() & 0xffffffffu));
     return stem;
+}
+
+std::string RecoveryPathOf(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
 }
 
 RecoveryRecord OwnRecord(const std::string& path, const FileIdentity& identity) {

@@ -39,6 +39,10 @@ std::string RecoveryCopyPath(const std::string& stem);
 // A stem of this process, unused so far: "<pid>-<random>".
 std::string NewRecoveryStem();
 
+// The path by which copies name their file: absolute, symbolic links resolved (as far as they
+// exist); `path` itself when that cannot be made.
+std::string RecoveryPathOf(const std::string& path);
+
 // The record of this process for `path`, with `identity` as the file was read.
 RecoveryRecord OwnRecord(const std::string& path, const FileIdentity& identity);
 

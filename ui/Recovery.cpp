@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 #include "document/ThingFile.h"
@@ -47,7 +46,7 @@ bool ownCopy(const RecoveryCopy& copy) {
 bool openHereAnyway(const std::vector<RecoveryCopy>& copies, const std::string& path,
                     const std::string& wanted) {
     for (const RecoveryCopy& copy : copies) {
-        if (copy.record.path != wanted || ownCopy(copy) || !copy.writerRunning ||
+        if (copy.record.path != wanted || !copy.writerRunning || ownCopy(copy) ||
             copy.record.program != "quillmere")
             continue;
         const std::string text = ShownFileName(path) +
@@ -62,12 +61,6 @@ bool openHereAnyway(const std::vector<RecoveryCopy>& copies, const std::string& 
 
 std::string ShownFileName(const std::string& path) {
     return FileNameToAnsi(path.substr(path.find_last_of('/') + 1));
-}
-
-std::string RecoveryPathOf(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.string();
 }
 
 DocumentRecovery::DocumentRecovery(const EntryList& entries, const CaptionList& captions,
@@ -188,9 +181,7 @@ std::optional<RecoveryCopy> AskToRestore(const std::string& path) {
     if (!openHereAnyway(copies, path, wanted)) Abort();
     std::vector<RecoveryCopy> left;
     for (const RecoveryCopy& copy : copies) {
-        if (copy.record.path == wanted && !ownCopy(copy) && !copy.writerRunning) {
-            left.push_back(copy);
-        }
+        if (copy.record.path == wanted && !copy.writerRunning) left.push_back(copy);
     }
     if (left.empty()) return std::nullopt;
     const bool restore = askRestore(left.front());  // the newest
@@ -208,7 +199,7 @@ void RemoveOwnCopiesOf(const std::string& path) {
 std::optional<RecoveryCopy> AskToRestoreLatest() {
     const std::vector<RecoveryCopy> copies = ListRecoveryCopies();
     for (const RecoveryCopy& copy : copies) {
-        if (copy.writerRunning || ownCopy(copy)) continue;
+        if (copy.writerRunning) continue;  // never this process's own, which runs
         // Asked first, as when its file is opened: another window holds unsaved work of it.
         if (!openHereAnyway(copies, copy.record.path, copy.record.path)) return std::nullopt;
         if (askRestore(copy)) return copy;

@@ -83,7 +83,4 @@ void RemoveOwnCopiesOf(const std::string& path);
 // The file's name as the questions show it (Windows-1252).
 std::string ShownFileName(const std::string& path);
 
-// The path by which copies name their file: absolute, symbolic links resolved.
-std::string RecoveryPathOf(const std::string& path);
-
 }  // namespace Quillmere

@@ -182,7 +182,8 @@ void TForm1::ConfirmSave() {
             if (!SaveFile()) Abort();
             break;
         case mrNo:
-            recovery_->Discard();
+            // The copy goes with the document (replaced, or the window closed); a command that
+            // stops before that keeps both.
             break;
         default:
             Abort();
@@ -191,11 +192,7 @@ void TForm1::ConfirmSave() {
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
     if (Edit.Modified == 1) ConfirmSave();
-    if (!OpenDialog1->Execute()) {
-        DocumentChanged();  // kept after all: its copy comes back if No removed it
-        return;
-    }
-    LoadChosenFile();
+    if (OpenDialog1->Execute()) LoadChosenFile();
 }
 
 void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line) {
@@ -206,14 +203,7 @@ void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line
 
 std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
     const std::string path = OpenDialog1->FileName();
-    std::optional<RecoveryCopy> restored;
-    try {
-        restored = AskToRestore(path);
-    } catch (...) {
-        DocumentChanged();  // the document stays after all: its copy comes back if No removed it
-        throw;
-    }
-    return LoadFile(path, restored, line);
+    return LoadFile(path, AskToRestore(path), line);
 }
 
 // A line is looked for in the file only: the lines of a recovered copy are not the file's.
