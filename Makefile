@@ -9,7 +9,7 @@ JOBS ?=
 jobs = $(or $(JOBS),$$(for flag in $$MAKEFLAGS; do case $$flag in (-j[0-9]*) expr "$$flag" : '-j\(.*\)'; exit;; esac; done; nproc))
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench install package clean
+.PHONY: all deps configure build test run bench install package windows clean
 
 all: build
 
@@ -42,6 +42,12 @@ install: build
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The Windows programs and their zip in build-windows/, cross-built with MinGW-w64; Qt for Windows
+# is built once from Debian's source and kept in ~/.cache/quillmere (QUILLMERE_CACHE).
+WINDOWS_BUILD_DIR ?= build-windows
+windows:
+	@n=$(jobs); bash scripts/build-windows.sh $(WINDOWS_BUILD_DIR) $$n
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -338,7 +338,7 @@ void WriteThingFileAt(const std::string& path, std::size_t targetBytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path temporary = target.string() + ".part" + std::to_string(std::random_device{}());
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    std::FILE* out = std::fopen(temporary.string().c_str(), "wb");
     if (out == nullptr) {
         throw std::runtime_error("cannot create " + temporary.string() + ": " +
                                  std::strerror(errno));

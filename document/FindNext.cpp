@@ -1,8 +1,8 @@
 #include "document/FindNext.h"
 
-#include <string.h>
-
 #include <algorithm>
+
+#include "rtl/System.h"
 
 namespace Quillmere {
 
@@ -92,11 +92,9 @@ std::size_t TextMatcher::find(std::string_view entry) {
     for (std::size_t start = 0; start + overlap < head.size(); start += FoldBlockSize) {
         std::string_view block = head.substr(start, FoldBlockSize + overlap);
         foldBytes(block.data(), foldedBlock_.data(), block.size());
-        const void* found =
-            ::memmem(foldedBlock_.data(), block.size(), foldedText_.data(), foldedText_.size());
-        if (found != nullptr)
-            return start +
-                   static_cast<std::size_t>(static_cast<const char*>(found) - foldedBlock_.data());
+        const char* found =
+            FindBytes(foldedBlock_.data(), block.size(), foldedText_.data(), foldedText_.size());
+        if (found != nullptr) return start + static_cast<std::size_t>(found - foldedBlock_.data());
     }
     return std::string_view::npos;
 }

@@ -1,8 +1,8 @@
 #include "document/ThingFile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include "document/ThingReader.h"
 #include "rtl/FileAccess.h"
@@ -50,11 +50,8 @@ void appendTo(EntryList& entries, CaptionList& captions, ThingReader& reader) {
 // Nothing reaches the lists unless the whole file was read.
 void readWith(const std::string& path, ThingReader& reader) {
     // Only a hint for the lists' room; without it they grow as they fill.
-    std::error_code noSize;
-    if (path.find('\0') == std::string::npos) {
-        const std::uintmax_t size = std::filesystem::file_size(path, noSize);
-        if (!noSize) reader.expectBytes(static_cast<std::size_t>(size));
-    }
+    if (const std::optional<FileIdentity> identity = IdentityOf(path))
+        reader.expectBytes(static_cast<std::size_t>(identity->size));
     ReadFileInChunks(path, [&](std::string_view chunk) { return reader.feed(chunk); });
     reader.finish();
 }

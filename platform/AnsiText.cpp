@@ -1,12 +1,14 @@
 #include "platform/AnsiText.h"
 
-#include <QFile>
+#include <QDir>
 #include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/FileNames.h"
 
 namespace Quillmere {
 
@@ -197,7 +199,7 @@ std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
 
 QString FileNameShown(const std::string& fileSystemName) {
     QString shown;
-    for (QChar character : QFile::decodeName(QByteArray::fromStdString(fileSystemName))) {
+    for (QChar character : QDir::toNativeSeparators(FileNameToQt(fileSystemName))) {
         const char16_t code = character.unicode();
         if (code >= 0x20 && (code < 0x7F || code >= 0xA0) && code != 0x2028 && code != 0x2029) {
             shown += character;

@@ -1,13 +1,13 @@
 #include "platform/QtResponder.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <map>
 
 #include "platform/AnsiText.h"
+#include "platform/FileNames.h"
 #include "platform/TApplication.h"
 #include "platform/TFileDialogList.h"
 #include "platform/TForm.h"
@@ -95,10 +95,10 @@ std::optional<std::string> QtResponder::AskFileName(const FileQuestion& question
     dialog.setSizeGripEnabled(true);
     dialog.setProxyModel(new FileDialogList(&dialog));
     if (!question.initialPath.empty()) {
-        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(question.initialPath)));
+        dialog.selectFile(FileNameToQt(question.initialPath));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return FileNameFromQt(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace Quillmere

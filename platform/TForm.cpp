@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
 
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
+#include "platform/FileNames.h"
 #include "platform/TApplication.h"
 
 namespace Quillmere {
@@ -69,7 +69,7 @@ class FileDropFilter : public QObject {
         std::vector<std::string> files;
         for (const QUrl& url : data.urls()) {
             if (!url.isLocalFile()) return {};
-            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            files.push_back(FileNameFromQt(url.toLocalFile()));
         }
         return files;
     }

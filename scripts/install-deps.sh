@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, only those missing.
-# Usage: install-deps.sh [fuzz] [lint]
-#   fuzz  also clang and its fuzzer runtime, for the fuzz build (-DQUILLMERE_FUZZ=ON)
-#   lint  also lintian, so that the package test runs it instead of being skipped
+# Usage: install-deps.sh [fuzz] [lint] [windows]
+#   fuzz     also clang and its fuzzer runtime, for the fuzz build (-DQUILLMERE_FUZZ=ON)
+#   lint     also lintian, so that the package test runs it instead of being skipped
+#   windows  also MinGW-w64 (posix threads), Ninja, zip and wine, for the Windows bundle and its
+#            tests (make windows)
 # As root it installs with apt-get; otherwise through sudo when the user may use it. Where
 # neither works it names the missing packages, prints the command that installs them, and
 # exits with 1 before anything is built.
@@ -20,8 +22,10 @@ for group in "$@"; do
   case $group in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     lint) packages+=(lintian) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build zip unzip
+                        wine wine64) ;;
     *)
-      echo "usage: $0 [fuzz] [lint]" >&2
+      echo "usage: $0 [fuzz] [lint] [windows]" >&2
       exit 2
       ;;
   esac

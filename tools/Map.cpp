@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
+#include <string>
 
 #include "document/Editing.h"
 #include "document/LineScanner.h"
@@ -168,7 +170,7 @@ std::string shapeElement(Shape shape, double r, const std::string& id) {
         case Shape::Star:
             for (int i = 0; i < 10; ++i) {
                 const double radius = i % 2 == 0 ? r * 1.5 : r * 0.6;
-                const double angle = M_PI * i / 5;
+                const double angle = std::numbers::pi * i / 5;
                 points += point(radius * std::sin(angle), -radius * std::cos(angle));
             }
             break;
@@ -206,13 +208,22 @@ struct TickStep {
     int exponent;
 };
 
+// 10 to the `exponent`, the double nearest to it: read from its decimal form, which is rounded
+// exactly, where std::pow of some C libraries is one unit in the last place off.
+double powerOfTen(int exponent) {
+    const std::string text = "1e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 TickStep tickStep(double half) {
     const double raw = half / 3;
     int exponent = static_cast<int>(std::floor(std::log10(raw)));
-    const double normal = raw / std::pow(10.0, exponent);
+    const double normal = raw / powerOfTen(exponent);
     const int digit = normal < 1.5 ? 1 : normal < 3.5 ? 2 : normal < 7.5 ? 5 : 10;
     if (digit == 10) ++exponent;
-    return {(digit == 10 ? 1 : digit) * std::pow(10.0, exponent), exponent};
+    return {(digit == 10 ? 1 : digit) * powerOfTen(exponent), exponent};
 }
 
 // A tick's value with the digits its step needs: plain decimals for everyday values, else

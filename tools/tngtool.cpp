@@ -1,11 +1,11 @@
 // tngtool: the editor's reading, writing and searching of thing files, for scripts. One table
 // names the commands; the usage and the help are built from it.
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "rtl/System.h"
 #include "tools/Commands.h"
 #include "tools/ToolFiles.h"
 
@@ -83,13 +83,13 @@ std::string help() {
     return text.append(HelpEnd) + "\n" + usage();
 }
 
-int run(int argc, char** argv) {
-    const std::string_view name = argc > 1 ? argv[1] : "";
-    if (argc == 2 && (name == "--help" || name == "-h"))
+int run(const Arguments& arguments) {
+    const std::string_view name = arguments.empty() ? "" : arguments[0];
+    if (arguments.size() == 1 && (name == "--help" || name == "-h"))
         return WriteText(help()) ? Succeeded : Failed;
     for (const Command& command : Commands) {
         if (command.name != name) continue;
-        const int status = command.run(Arguments(argv + 2, argv + argc));
+        const int status = command.run(Arguments(arguments.begin() + 1, arguments.end()));
         if (status != WrongCall) return status;
     }
     std::fputs(usage().c_str(), stderr);
@@ -103,12 +103,12 @@ int run(int argc, char** argv) {
 using namespace Quillmere;
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);  // a reader that goes away is an I/O error, not death
+    PrepareStandardStreams();  // a reader that goes away is an I/O error, not death
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     int status = Failed;
     try {
-        status = run(argc, argv);
+        status = run(ProgramArguments(argc, argv));
     } catch (const std::exception& error) {
         // Nothing that a command foresees: file problems are told where they happen.
         std::fprintf(stderr, "tngtool: %s\n", error.what());

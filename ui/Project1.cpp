@@ -1,12 +1,12 @@
 // Quillmere: starts the application with its main window and the Add NewThing window, and
 // opens the file named on the command line, if any, once the main window is up, at the line
 // named with it.
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
+#include "rtl/System.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/EarlyRead.h"
 #include "ui/StartArguments.h"
@@ -16,10 +16,9 @@
 using namespace Quillmere;
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);  // a broken pipe is an I/O error like any other, not death
+    PrepareStandardStreams();  // a broken pipe is an I/O error like any other, not death
     // Read before Qt starts: Qt aborts the program when it finds no display.
-    const StartArguments start = ReadStartArguments(
-        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{});
+    const StartArguments start = ReadStartArguments(ProgramArguments(argc, argv));
     switch (start.action) {
         case StartArguments::Action::WrongCall:
             std::fputs(StartUsage, stderr);

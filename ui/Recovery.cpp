@@ -1,7 +1,5 @@
 #include "ui/Recovery.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "platform/Abort.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDlg.h"
+#include "rtl/System.h"
 
 namespace Quillmere {
 
@@ -21,8 +20,7 @@ constexpr int CoalesceMilliseconds = 200;
 
 std::string localTime(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    ::localtime_r(&time, &local);
+    const std::tm local = LocalTime(time);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return text;
@@ -38,7 +36,7 @@ bool askRestore(const RecoveryCopy& copy) {
 // This process's id alone is not enough: after a restart of the machine, or in a sandbox that
 // numbers its processes afresh, an ended process may have had it.
 bool ownCopy(const RecoveryCopy& copy) {
-    return copy.record.pid == static_cast<long>(::getpid()) && copy.writerRunning;
+    return copy.record.pid == CurrentProcessId() && copy.writerRunning;
 }
 
 // Whether to open `path`, whose copies name it `wanted`, when another running Quillmere holds

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "rtl/System.h"
+
 namespace Quillmere {
 
 #define QUILLMERE_USAGE                                                 \
@@ -43,8 +45,8 @@ namespace {
 
 std::string absolutePath(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
+    const std::filesystem::path absolute = std::filesystem::absolute(PathOf(path), error);
+    return error ? path : NameOf(absolute);
 }
 
 // Qt's options, as Qt 6 takes them out of the command line (QGuiApplication, QApplication and
@@ -105,7 +107,7 @@ std::optional<std::uint64_t> lineNumber(std::string_view text) {
 
 bool exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::exists(path, error);
+    return std::filesystem::exists(PathOf(path), error);
 }
 
 bool nonEmpty(const char* variable) {
@@ -160,7 +162,7 @@ StartArguments ReadStartArguments(const std::vector<std::string>& arguments) {
 }
 
 bool DisplayFound(const StartArguments& start) {
-    return start.displayGiven || nonEmpty("DISPLAY") || nonEmpty("WAYLAND_DISPLAY") ||
+    return DisplayAlwaysThere() || start.displayGiven || nonEmpty("DISPLAY") || nonEmpty("WAYLAND_DISPLAY") ||
            nonEmpty("QT_QPA_PLATFORM");
 }
 

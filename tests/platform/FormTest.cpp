@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 
 #include "platform/Abort.h"
 #include "platform/TApplication.h"
@@ -152,9 +154,11 @@ TEST(Forms, FilesDroppedAnywhereOnTheWindowReachOnDropFiles) {
             }
             if (c.taken) {
                 EXPECT_EQ(result.action, Qt::CopyAction) << c.name << ": the source must stay";
-                EXPECT_EQ(dropped,
-                          (std::vector<std::vector<std::string>>{{"/maps/caf\xC3\xA9.tng"}}))
-                    << c.name;
+                // The name as the system writes it: backslashes on Windows.
+                std::string name = "/maps/caf\xC3\xA9.tng";
+                std::replace(name.begin(), name.end(), '/',
+                             static_cast<char>(std::filesystem::path::preferred_separator));
+                EXPECT_EQ(dropped, (std::vector<std::vector<std::string>>{{name}})) << c.name;
             } else {
                 EXPECT_TRUE(dropped.empty()) << c.name;
             }

@@ -3,22 +3,28 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = ::testing::TempDir() + "quillmere-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::filesystem::filesystem_error(
-                "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
-        path_ = pattern;
+        const std::filesystem::path base = ::testing::TempDir();
+        std::random_device random;
+        for (int attempt = 0; path_.empty(); ++attempt) {
+            const std::filesystem::path candidate = base / ("quillmere-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+                path_ = candidate.string();
+            } else if (attempt == 100) {
+                throw std::filesystem::filesystem_error(
+                    "create_directory", candidate, std::make_error_code(std::errc::file_exists));
+            }
+        }
     }
     ~TempDir() {
         std::error_code ignored;
@@ -28,8 +34,10 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
-    // The path of `name` inside the folder.
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // The path of `name` inside the folder, with the system's separator.
+    std::string file(const std::string& name) const {
+        return path_ + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+    }
 
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

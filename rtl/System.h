@@ -1,0 +1,39 @@
+// The few calls outside files that differ between Linux and Windows: the program's arguments and
+// standard streams, its process, the local time, the heap's tuning and the display. One source
+// file per system implements them.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Quillmere {
+
+// The arguments after the program's name, in UTF-8 (Windows hands them over in its wide form).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// For a program that writes to pipes: a reader that goes away is an I/O error, not the end of the
+// program, and the standard streams pass bytes as they are (no line-end translation).
+void PrepareStandardStreams();
+
+long CurrentProcessId();
+
+std::tm LocalTime(std::time_t time);
+
+// Heap hints around a large read on another thread, where the C library takes them.
+void PrepareHeapForLargeRead();
+void HeapAfterLargeRead();
+
+// Whether the system always has a display for windows (Windows), so that no variable need say so.
+bool DisplayAlwaysThere();
+
+// The first place of `needle` in `haystack`, or null: the C library's memmem where it has one.
+const char* FindBytes(const char* haystack, std::size_t haystackSize, const char* needle,
+                      std::size_t needleSize);
+
+// A file name of the program (UTF-8) as the standard library's path, and back.
+std::filesystem::path PathOf(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
+
+}  // namespace Quillmere
