@@ -390,6 +390,15 @@ FileIdentity writeInPlace(const std::string& path, const std::wstring& target, s
 // place.
 FileIdentity replaceFile(const std::string& path, const std::wstring& target, std::uint64_t size,
                          const FileWriter& write) {
+    // A file held open without delete sharing cannot be replaced: found before anything is
+    // written (wine's ReplaceFileW, failing, leaves a file of its own in the folder).
+    {
+        Handle probe(::CreateFileW(target.c_str(), DELETE, ShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid() && (::GetLastError() == ERROR_SHARING_VIOLATION ||
+                               ::GetLastError() == ERROR_ACCESS_DENIED))
+            return writeInPlace(path, target, size, write);
+    }
     const std::wstring folder = parentFolder(target);
     removeDeadWritersLeftovers(folder);
     TemporaryFile temporary(folder);
