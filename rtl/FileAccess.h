@@ -67,6 +67,21 @@ void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume);
 // as written. Throws InOutError.
 FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write);
 
+// A save onto the file a document was read from: the version of that file the document knows
+// (nothing: there was none), and what to do when the file is another version right before the
+// new content takes its place (another program changed it during the save): `replaceChanged`
+// answers whether to replace it all the same.
+struct ReplaceCheck {
+    std::optional<FileIdentity> expected;
+    std::function<bool()> replaceChanged;
+};
+
+// WriteFile, checking the file as `check` says right before it is replaced (or, in place, right
+// before its content is touched); nothing when `replaceChanged` keeps the changed file, which is
+// then left as it is, with nothing else left behind.
+std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
+                                      const FileWriter& write, const ReplaceCheck& check);
+
 // Writes a file of this program's own as a temporary file beside it, flushed, then renamed
 // over `path`; never in place. Throws InOutError.
 void ReplaceByRename(const std::string& path, const FileWriter& write);
