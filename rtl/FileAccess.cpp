@@ -332,8 +332,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 // system has no locks the file goes unlocked, and no clean-up there can take it either.
 bool lockAsWriter(int fd, const std::string& name) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
            sameFile(opened, named);
 }
@@ -355,8 +355,8 @@ void removeLeftovers(const std::string& folder) {
         FileHandle file(::openat(dir, item->d_name, O_RDONLY | Flags));
         if (file.get() < 0 && errno == EACCES)
             file.reset(::openat(dir, item->d_name, O_WRONLY | Flags));
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
+        struct stat named {};
         if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
             ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
             continue;  // gone, or its writer still runs
