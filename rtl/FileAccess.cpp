@@ -136,22 +136,71 @@ void refuseSharedFolderLink(const std::string& link, const struct stat& info) {
             "followed");
 }
 
-// The file a path finally names, following symbolic links (also one that points nowhere yet).
+// What the link at `path` points to. Throws InOutError.
+std::string linkTarget(const std::string& path) {
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) throw InOutError::fromErrno(errno);
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);  // the link may be longer than it said
+    }
+}
+
+constexpr int MostLinks = 40;  // as the kernel follows at most
+
+// Walks the folders of `folder` as the kernel resolves them, holding every link met on the way
+// to the rule above. What is missing is left to the save's own calls to report.
+void refuseSharedFolderLinksIn(const std::string& folder) {
+    std::string walked = folder.front() == '/' ? "" : ".";
+    std::vector<std::string> rest;  // the names still to walk, the next one last
+    const auto walkLater = [&rest](const std::string& path) {
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at <= path.size();) {
+            std::size_t slash = std::min(path.find('/', at), path.size());
+            if (slash > at) names.push_back(path.substr(at, slash - at));
+            at = slash + 1;
+        }
+        rest.insert(rest.end(), names.rbegin(), names.rend());
+    };
+    walkLater(folder);
+    for (int links = 0; !rest.empty();) {
+        const std::string name = std::move(rest.back());
+        rest.pop_back();
+        if (name == ".") continue;
+        const std::size_t slash = walked.rfind('/');
+        if (name == ".." && slash != std::string::npos && walked.compare(slash, 3, "/..") != 0 &&
+            walked.compare(slash, std::string::npos, "/.") != 0) {
+            walked.resize(slash);  // up one folder; a relative walk past its start goes on
+            continue;
+        }
+        const std::string next = walked + "/" + name;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) return;
+        if (!S_ISLNK(info.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (++links > MostLinks) throw InOutError::fromErrno(ELOOP);
+        refuseSharedFolderLink(next, info);
+        const std::string target = linkTarget(next);
+        if (target.front() == '/') walked.clear();
+        walkLater(target);
+    }
+}
+
+// The file a path finally names, following symbolic links (also one that points nowhere yet),
+// each of them, on the way to it too, as the kernel's protected links allow.
 std::string resolveLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops < MostLinks; ++hops) {
+        refuseSharedFolderLinksIn(parentFolder(path));
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
         refuseSharedFolderLink(path, info);
-        std::string target(256, '\0');
-        for (;;) {
-            ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-            if (length < 0) throw InOutError::fromErrno(errno);
-            if (static_cast<std::size_t>(length) < target.size()) {
-                target.resize(static_cast<std::size_t>(length));
-                break;
-            }
-            target.resize(target.size() * 2);  // the link may be longer than it said
-        }
+        const std::string target = linkTarget(path);
         path = target.front() == '/' ? target : parentFolder(path) + "/" + target;
     }
     throw InOutError::fromErrno(ELOOP);

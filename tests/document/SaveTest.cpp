@@ -116,18 +116,24 @@ TEST_F(SaveFile, ALinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
     const std::string victims = path("victims");
     ASSERT_EQ(::mkdir(victims.c_str(), 0700), 0);
     const std::string secret = victims + "/secret.tng", missing = victims + "/missing.tng";
+    // `link` names what it points to: the file, a file that is not there, the file's folder
+    // (saved as LINK/secret.tng).
+    enum Target { File, Missing, Folder };
     struct Case {
         const char* what;
         mode_t folderMode;
         uid_t folderOwner, linkOwner;
-        bool dangling, followed;
+        Target target;
+        bool followed;
     } cases[] = {
-        {"another user's link, sticky folder open to all", 01777, 0, Nobody, false, false},
-        {"another user's dangling link there", 01777, 0, Nobody, true, false},
-        {"the saving user's own link there", 01777, Nobody, 0, false, true},
-        {"the folder owner's link", 01777, Nobody, Nobody, false, true},
-        {"another user's link, folder not sticky", 0777, 0, Nobody, false, true},
-        {"another user's link, sticky folder others cannot write", 01775, 0, Nobody, false, true},
+        {"another user's link, sticky folder open to all", 01777, 0, Nobody, File, false},
+        {"another user's dangling link there", 01777, 0, Nobody, Missing, false},
+        {"another user's link to a folder there", 01777, 0, Nobody, Folder, false},
+        {"the saving user's own link there", 01777, Nobody, 0, File, true},
+        {"the folder owner's link", 01777, Nobody, Nobody, File, true},
+        {"another user's link, folder not sticky", 0777, 0, Nobody, File, true},
+        {"another user's link to a folder, folder not sticky", 0777, 0, Nobody, Folder, true},
+        {"another user's link, sticky folder others cannot write", 01775, 0, Nobody, File, true},
     };
     for (const Case& c : cases) {
         TempDir::Write(secret, "secret");
@@ -136,12 +142,14 @@ TEST_F(SaveFile, ALinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
         ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
-        ASSERT_EQ(::symlink((c.dangling ? missing : secret).c_str(), link.c_str()), 0);
+        const std::string pointed[] = {secret, missing, victims};
+        ASSERT_EQ(::symlink(pointed[c.target].c_str(), link.c_str()), 0);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string saved = c.target == Folder ? link + "/secret.tng" : link;
 
         std::string message;
         try {
-            saveHeader(link);
+            saveHeader(saved);
         } catch (const InOutError& error) {
             message = error.what();
         }
