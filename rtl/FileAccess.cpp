@@ -672,14 +672,15 @@ struct ReplaceDeclined {};
 // Right before the file's content goes: when the file there is no longer the version the
 // document knows (another program changed it during the save), asks whether to replace it all
 // the same, and again at every further change. A file that is gone is no question.
-void confirmReplace(const std::string& target, const ReplaceCheck* check) {
+// The version the user agreed to replace becomes the expected one, so that a save that falls
+// back to writing in place does not ask twice.
+void confirmReplace(const std::string& target, ReplaceCheck* check) {
     if (check == nullptr) return;
-    std::optional<FileIdentity> accepted = check->expected;
     for (;;) {
         const std::optional<FileIdentity> now = IdentityOf(target);
-        if (!now || now == accepted) return;
+        if (!now || now == check->expected) return;
         if (!check->replaceChanged()) throw ReplaceDeclined{};
-        accepted = now;
+        check->expected = now;
     }
 }
 
@@ -688,7 +689,7 @@ void confirmReplace(const std::string& target, const ReplaceCheck* check) {
 // the error names it. The target's links are resolved: a link put in its place meanwhile is
 // not followed.
 FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write,
-                          const ReplaceCheck* check) {
+                          ReplaceCheck* check) {
     FileHandle file(openRegularFile(target, O_WRONLY | O_NOFOLLOW));
     struct stat before {};
     checkStatus(::fstat(file.get(), &before));
@@ -716,8 +717,7 @@ FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const F
     }
 }
 
-FileIdentity createFile(const std::string& target, const FileWriter& write,
-                        const ReplaceCheck* check) {
+FileIdentity createFile(const std::string& target, const FileWriter& write, ReplaceCheck* check) {
     removeLeftovers(parentFolder(target));
     TemporaryFile temporary(parentFolder(target));
     if (!temporary.create(0666)) throw InOutError::fromErrno(errno);
@@ -733,7 +733,7 @@ FileIdentity createFile(const std::string& target, const FileWriter& write,
 // A file of one name that a file of ours can stand in for is replaced by a rename; anything
 // else is written in place.
 FileIdentity replaceFile(const std::string& target, const struct stat& existing, std::uint64_t size,
-                         const FileWriter& write, const ReplaceCheck* check) {
+                         const FileWriter& write, ReplaceCheck* check) {
     removeLeftovers(parentFolder(target));
     TemporaryFile temporary(parentFolder(target));
     if (existing.st_nlink > 1 || !temporary.create(0600) ||
@@ -762,7 +762,7 @@ void refuseUnwritable(const std::string& target, const struct stat& existing) {
 }
 
 FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWriter& write,
-                       const ReplaceCheck* check) {
+                       ReplaceCheck* check) {
     checkPath(path);
     std::string target = resolveLinks(path);
     struct stat existing {};
@@ -810,8 +810,9 @@ FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWr
 
 std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
                                       const FileWriter& write, const ReplaceCheck& check) {
+    ReplaceCheck asked = check;
     try {
-        return writeFile(path, size, write, &check);
+        return writeFile(path, size, write, &asked);
     } catch (const ReplaceDeclined&) {
         return std::nullopt;
     }
