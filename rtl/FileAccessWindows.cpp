@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
@@ -37,7 +39,7 @@ InOutError lastError() {
     return InOutError(static_cast<int>(code));
 }
 
-void check(BOOL done) {
+void orThrow(BOOL done) {
     if (!done) throw lastError();
 }
 
@@ -109,6 +111,10 @@ class Handle {
     Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&& other) noexcept {
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
     ~Handle() {
         if (valid()) ::CloseHandle(handle_);
     }
@@ -124,7 +130,7 @@ class Handle {
     void close() {
         HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
-        check(::CloseHandle(handle));
+        orThrow(::CloseHandle(handle));
     }
 
   private:
@@ -174,7 +180,7 @@ std::int64_t unixTenthsOfMicroseconds(const FILETIME& time) {
 // runtime's st_ino is always 0).
 FileIdentity identityOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info{};
-    check(::GetFileInformationByHandle(file, &info));
+    orThrow(::GetFileInformationByHandle(file, &info));
     FileIdentity identity;
     identity.device = info.dwVolumeSerialNumber;
     identity.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
@@ -188,13 +194,13 @@ FileIdentity identityOf(HANDLE file) {
 void setSize(HANDLE file, std::uint64_t size) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(size);
-    check(::SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
-    check(::SetEndOfFile(file));
+    orThrow(::SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+    orThrow(::SetEndOfFile(file));
 }
 
 void rewind(HANDLE file) {
     LARGE_INTEGER start{};
-    check(::SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
+    orThrow(::SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
 }
 
 void writeThrough(int fd, const FileWriter& write) {
@@ -279,7 +285,7 @@ class TemporaryFile {
     // Writes, flushes to disk and closes the file; its identity as written.
     FileIdentity fill(const FileWriter& write) {
         writeThrough(fd_->get(), write);
-        check(::FlushFileBuffers(fd_->handle()));
+        orThrow(::FlushFileBuffers(fd_->handle()));
         FileIdentity written = identityOf(fd_->handle());
         fd_->close();
         fd_.reset();
@@ -307,17 +313,42 @@ class TemporaryFile {
 // Gives a replacement the target's name, through a move that reaches the disk before it returns.
 void moveOver(TemporaryFile& temporary, const std::wstring& target) {
     ::SetFileAttributesW(temporary.name().c_str(), FILE_ATTRIBUTE_NORMAL);
-    check(::MoveFileExW(temporary.name().c_str(), target.c_str(),
+    orThrow(::MoveFileExW(temporary.name().c_str(), target.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     temporary.renamed();
 }
 
-FileIdentity createFile(const std::wstring& target, const FileWriter& write) {
+// Thrown when the user keeps a file that changed during the save.
+struct ReplaceDeclined {};
+
+std::optional<FileIdentity> identityAt(const std::wstring& name) {
+    Handle file(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return std::nullopt;
+    return identityOf(file.get());
+}
+
+// Right before the file's content goes: when the file there is no longer the version the
+// document knows (another program changed it during the save), asks whether to replace it all
+// the same, and again at every further change; the version agreed to becomes the expected one.
+// A file that is gone is no question.
+void confirmReplace(const std::wstring& target, ReplaceCheck* check) {
+    if (check == nullptr) return;
+    for (;;) {
+        const std::optional<FileIdentity> now = identityAt(target);
+        if (!now || now == check->expected) return;
+        if (!check->replaceChanged()) throw ReplaceDeclined{};
+        check->expected = now;
+    }
+}
+
+FileIdentity createFile(const std::wstring& target, const FileWriter& write, ReplaceCheck* check) {
     const std::wstring folder = parentFolder(target);
     removeDeadWritersLeftovers(folder);
     TemporaryFile temporary(folder);
     if (!temporary.create()) throw lastError();
     FileIdentity written = temporary.fill(write);
+    confirmReplace(target, check);
     moveOver(temporary, target);
     return written;
 }
@@ -357,11 +388,20 @@ class WholeCopy {
 // deleted, a folder that takes no new file): the file keeps its identity, its whole new content
 // kept in the recovery folder first; the room is taken before the old content is touched.
 FileIdentity writeInPlace(const std::string& path, const std::wstring& target, std::uint64_t size,
-                          const FileWriter& write) {
+                          const FileWriter& write, ReplaceCheck* check) {
     Handle file = openRegularFile(target, GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE);
-    const FileIdentity before = identityOf(file.get());
+    FileIdentity before = identityOf(file.get());
     WholeCopy copy(path, before, size, write);
+    confirmReplace(target, check);
+    const std::optional<FileIdentity> named = identityAt(target);
+    if (check != nullptr && named &&
+        (named->device != before.device || named->inode != before.inode)) {
+        // Another file took the name meanwhile, and the user chose to replace it: that one.
+        file = openRegularFile(target, GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE);
+        before = identityOf(file.get());
+    }
     if (size > before.size) {
         try {
             setSize(file.get(), size);
@@ -375,7 +415,7 @@ FileIdentity writeInPlace(const std::string& path, const std::wstring& target, s
     try {
         writeThrough(fd.get(), write);
         setSize(fd.handle(), size);
-        check(::FlushFileBuffers(fd.handle()));
+        orThrow(::FlushFileBuffers(fd.handle()));
         FileIdentity written = identityOf(fd.handle());
         fd.close();
         return written;
@@ -389,7 +429,7 @@ FileIdentity writeInPlace(const std::string& path, const std::wstring& target, s
 // open elsewhere without delete sharing, a folder that takes no new file) the file is written in
 // place.
 FileIdentity replaceFile(const std::string& path, const std::wstring& target, std::uint64_t size,
-                         const FileWriter& write) {
+                         const FileWriter& write, ReplaceCheck* check) {
     // A file held open without delete sharing cannot be replaced: found before anything is
     // written (wine's ReplaceFileW, failing, leaves a file of its own in the folder).
     {
@@ -397,14 +437,15 @@ FileIdentity replaceFile(const std::string& path, const std::wstring& target, st
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid() && (::GetLastError() == ERROR_SHARING_VIOLATION ||
                                ::GetLastError() == ERROR_ACCESS_DENIED))
-            return writeInPlace(path, target, size, write);
+            return writeInPlace(path, target, size, write, check);
     }
     const std::wstring folder = parentFolder(target);
     removeDeadWritersLeftovers(folder);
     TemporaryFile temporary(folder);
-    if (!temporary.create()) return writeInPlace(path, target, size, write);
+    if (!temporary.create()) return writeInPlace(path, target, size, write, check);
     FileIdentity written = temporary.fill(write);
     ::SetFileAttributesW(temporary.name().c_str(), FILE_ATTRIBUTE_NORMAL);
+    confirmReplace(target, check);
     if (::ReplaceFileW(target.c_str(), temporary.name().c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         temporary.renamed();
@@ -415,7 +456,7 @@ FileIdentity replaceFile(const std::string& path, const std::wstring& target, st
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
         error == ERROR_LOCK_VIOLATION)
-        return writeInPlace(path, target, size, write);
+        return writeInPlace(path, target, size, write, check);
     ::SetLastError(error);
     throw lastError();
 }
@@ -446,7 +487,7 @@ void FileSink::writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        check(::WriteFile(handle, bytes.data(), piece, &written, nullptr));
+        orThrow(::WriteFile(handle, bytes.data(), piece, &written, nullptr));
         bytes.remove_prefix(written);
     }
 }
@@ -485,21 +526,40 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     }
 }
 
-FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
+namespace {
+
+FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWriter& write,
+                       ReplaceCheck* check) {
     const std::wstring target = fullName(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (::GetLastError() != ERROR_FILE_NOT_FOUND) throw lastErrorOn(target);
-        return createFile(target, write);
+        return createFile(target, write, check);
     }
     // A folder, and a file with the read-only attribute, are not saved over.
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
         throw InOutError(AccessDenied);
-    return replaceFile(path, target, size, write);
+    return replaceFile(path, target, size, write, check);
+}
+
+}  // namespace
+
+FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
+    return writeFile(path, size, write, nullptr);
+}
+
+std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
+                                      const FileWriter& write, const ReplaceCheck& check) {
+    ReplaceCheck asked = check;
+    try {
+        return writeFile(path, size, write, &asked);
+    } catch (const ReplaceDeclined&) {
+        return std::nullopt;
+    }
 }
 
 void ReplaceByRename(const std::string& path, const FileWriter& write) {
-    createFile(fullName(path), write);
+    createFile(fullName(path), write, nullptr);
 }
 
 void WriteDescriptor(int fd, const FileWriter& write) { writeThrough(fd, write); }

@@ -120,3 +120,35 @@ TEST(WindowsFiles, TheReadOnlyAttributeRefusesTheSave) {
     ::SetFileAttributesW(WideOf(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(read(path), "old");
 }
+
+// Another program writes the file while the new content is made: the save asks before it
+// replaces that version, and a No leaves it as the other program wrote it, with nothing else
+// left behind. Held open without delete sharing, the in-place write asks the same.
+TEST(WindowsFiles, AFileChangedDuringTheSaveIsReplacedOnlyWhenTheUserSaysSo) {
+    for (const bool held : {false, true}) {
+        for (const bool replace : {false, true}) {
+            TempDir folder;
+            const std::string path = folder.file("level.tng");
+            const FileIdentity asRead = save(path, "as read");
+            HANDLE other = held ? holdOpen(path, FILE_SHARE_READ | FILE_SHARE_WRITE)
+                                : INVALID_HANDLE_VALUE;
+            int asked = 0;
+            bool changed = false;
+            const std::optional<FileIdentity> written = WriteFile(
+                path, 3,
+                [&](FileSink& sink) {
+                    if (!changed) save(path, "the other program's, longer");
+                    changed = true;
+                    sink.write("new");
+                },
+                ReplaceCheck{asRead, [&] { return ++asked, replace; }});
+            if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+            const std::string name = std::string(held ? "held, " : "") + (replace ? "Yes" : "No");
+            EXPECT_EQ(asked, 1) << name;
+            EXPECT_EQ(written.has_value(), replace) << name;
+            EXPECT_EQ(TempDir::Read(path), replace ? "new" : "the other program's, longer")
+                << name;
+            EXPECT_EQ(filesIn(folder), "level.tng\n") << name;
+        }
+    }
+}
