@@ -28,10 +28,11 @@ constexpr int AccessDenied = ERROR_ACCESS_DENIED;
 constexpr int BadName = 3;  // "Nom de fichier incorrect"
 
 // The platform's error for the last failed call. A write to a pipe whose reader has gone is told
-// as on Linux: the pipe is being closed.
+// as on Linux: the pipe is being closed (wine says the pipe is not connected).
 InOutError lastError() {
     const DWORD code = ::GetLastError();
-    if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA) return InOutError(ERROR_NO_DATA);
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED)
+        return InOutError(ERROR_NO_DATA);
     if (code == ERROR_INVALID_NAME || code == ERROR_BAD_PATHNAME || code == ERROR_DIRECTORY)
         return InOutError(BadName).WithNote("Windows does not allow this name");
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)

@@ -17,6 +17,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // program, and the standard streams pass bytes as they are (no line-end translation).
 void PrepareStandardStreams();
 
+// The error of a failed write through the C library's stdio, whose errno is `errnoValue`: on
+// Windows the system's own code says more (a closed pipe). Texts as InOutError's.
+int StandardStreamErrorCode(int errnoValue);
+
 long CurrentProcessId();
 
 std::tm LocalTime(std::time_t time);

@@ -22,6 +22,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
+int StandardStreamErrorCode(int errnoValue) { return errnoValue; }
+
 long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
 std::tm LocalTime(std::time_t time) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,15 @@ void PrepareStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// A write to a pipe whose reader has gone: the C runtime may say EINVAL, the system says so
+// (ERROR_NO_DATA; wine's ERROR_PIPE_NOT_CONNECTED).
+int StandardStreamErrorCode(int errnoValue) {
+    const DWORD code = ::GetLastError();
+    const bool closedPipe =
+        code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED;
+    return closedPipe ? EPIPE : errnoValue;
 }
 
 long CurrentProcessId() { return static_cast<long>(::GetCurrentProcessId()); }

@@ -8,6 +8,7 @@
 #include "document/ThingFile.h"
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
+#include "rtl/System.h"
 #include "tools/DisplayText.h"
 
 namespace Quillmere {
@@ -34,7 +35,8 @@ bool onFile(const std::string& name, Step step) {
 bool failStandardOutput(int errnoValue) {
     if (!standardOutputFailed) {
         standardOutputFailed = true;
-        ReportProblem(OutputName("-"), DisplayText(InOutError::fromErrno(errnoValue).what()));
+        const int code = StandardStreamErrorCode(errnoValue);
+        ReportProblem(OutputName("-"), DisplayText(InOutError::fromErrno(code).what()));
     }
     return false;
 }

@@ -97,5 +97,33 @@ same "output is a folder" /dev/null normalize in/worked-example.tng out
 same "empty input" /dev/null captions -
 same "empty input, normalize" /dev/null normalize - out/n.tng
 
+# A reader that goes away after the first byte: the same message and status on both sides.
+closed_pipe() {
+    local name=$1 side program
+    shift
+    for side in linux windows; do
+        program=$linux
+        [ "$side" = windows ] && program=$windows
+        rm -rf "${work:?}/$side"
+        mkdir -p "$work/$side"
+        (cd "$work" && "$program" "$@" 2>"$side/stderr" </dev/null | head -c 1 >/dev/null
+         echo "${PIPESTATUS[0]}" >"$side/status")
+    done
+    if cmp -s "$work/linux/stderr" "$work/windows/stderr" &&
+        cmp -s "$work/linux/status" "$work/windows/status"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "DIFFERS: $name: linux '$(cat -v "$work/linux/stderr")' $(cat "$work/linux/status")," \
+            "wine '$(cat -v "$work/windows/stderr")' $(cat "$work/windows/status")"
+    fi
+}
+if [ $# -gt 0 ]; then
+    big=in/${1##*/}
+    closed_pipe "captions into a closed pipe" captions "$big"
+    closed_pipe "normalize into a closed pipe" normalize "$big" -
+    closed_pipe "find into a closed pipe" find "$big" thing
+fi
+
 echo "tngtool.exe against tngtool: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
