@@ -21,6 +21,19 @@ printf 'Version 2;\r\nXXXSectionStart Nord;\r\nNewThing Object;\r\nUID 7;\r\nEnd
     >"$work/in/uid-7.tng"
 printf 'NewThing AICreature;\r\nPositionX 1.5;\r\nPositionY -2.25;\r\nEndThing;\r\n\x1a' \
     >"$work/in/ctrl-z.tng"
+# A level at every power of ten from 1e-30 to 1e30, a section each, whose views end on ticks:
+# a step one unit in the last place off drops the tick at the edge.
+{
+    printf 'Version 2;\r\n'
+    for exponent in $(seq -30 30); do
+        printf 'XXXSectionStart E%s;\r\n' "$exponent"
+        printf 'NewThing Object;\r\nPositionX -45e%s;\r\nPositionY -100e%s;\r\nEndThing;\r\n' \
+            "$exponent" "$exponent"
+        printf 'NewThing Object;\r\nPositionX 45e%s;\r\nPositionY 100e%s;\r\nEndThing;\r\n' \
+            "$exponent" "$exponent"
+        printf 'XXXSectionEnd;\r\n'
+    done
+} >"$work/in/scales.tng"
 inputs=()
 for file in "$work"/in/*.tng; do inputs+=("in/${file##*/}"); done
 for file in "$@"; do
@@ -75,6 +88,9 @@ for input in "${inputs[@]}"; do
     same "check - (stdin)" "$work/$input" check -
     same "map $input" /dev/null map "$input" "out/m.svg"
     same "map $input --section A" /dev/null map "$input" "out/m.svg" --section A
+done
+for exponent in $(seq -30 30); do
+    same "map of the level at 1e$exponent" /dev/null map in/scales.tng out/m.svg --section "E$exponent"
 done
 same "check several, UIDs across files" /dev/null check in/uid-7.tng in/uid-7.tng in/broken.tng
 same "normalize into an accented name" /dev/null normalize in/worked-example.tng "out/été ß.tng"
