@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build's tests under wine, from the unzipped bundle: the unit tests that mean the
 # same on Windows, tngtool.exe against the Linux tngtool, and one start of quillmere.exe FILE on
-# Xvfb whose title names the file and whose save equals the normalized file.
+# Xvfb whose title names the file, with an edit whose save equals the normalized file with it.
 # Usage: run_under_wine.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 # Needs wine, Xvfb, xdotool and unzip; uses a wine prefix of its own, removed at the end.
 set -euo pipefail
@@ -87,8 +87,18 @@ else
     echo "title FAILED: '$shown', expected '$title'"
     failures=$((failures + 1))
 fi
-# Save file (the button under the list), then a new name in the French save dialog.
+# An edit: "q" typed at the end of the second thing (the list's rows are 13 pixels high from
+# 24 pixels below the window's top; the content pane is right of 200 pixels in).
 eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 40)) $((Y + 30 + 13 * 2)) click 1
+sleep 0.5
+xdotool mousemove $((X + 250)) $((Y + 40)) click 1
+sleep 0.5
+xdotool key ctrl+End
+xdotool type q
+sleep 0.5
+perl -0pe 's/(.*)Beta;\r\n/$1Beta;q\r\n/s' "$work/normalized.tng" >"$work/edited.tng"
+# Save file (the button under the list), then a new name in the French save dialog.
 xdotool mousemove $((X + 140)) $((Y + 296)) click 1
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Enregistrer sous$' | head -1)
 xdotool windowfocus --sync "$dialog" type saved
@@ -97,10 +107,11 @@ for _ in $(seq 50); do
     [ "$(xdotool getwindowname "$window")" != "$title" ] && break
     sleep 0.2
 done
-if cmp -s "$work/normalized.tng" "$work/maps/saved.tng"; then
-    echo "save: the file equals tngtool normalize's, window: $(xdotool getwindowname "$window")"
+if cmp -s "$work/edited.tng" "$work/maps/saved.tng"; then
+    echo "edit and save: the file is tngtool normalize's with the edit, window: $(xdotool getwindowname "$window")"
 else
-    echo "save FAILED: $(ls "$work/maps")"
+    echo "edit and save FAILED: $(ls "$work/maps")"
+    cmp "$work/edited.tng" "$work/maps/saved.tng" || true
     failures=$((failures + 1))
 fi
 kill "$app" 2>/dev/null
