@@ -21,13 +21,13 @@
 
 #include "rtl/Errors.h"
 #include "rtl/RecoveryStore.h"
+#include "rtl/SaveSteps.h"
 
 namespace Quillmere {
 
 namespace {
 
 constexpr std::size_t ReadChunkSize = 1 << 16;  // small enough to stay in cache while parsed
-constexpr std::size_t WriteBufferSize = 1 << 20;
 
 // Windows denies access to what is not a file (a folder, a device); so does this program.
 constexpr int AccessDenied = 5;
@@ -82,23 +82,6 @@ class FileHandle {
 };
 
 }  // namespace
-
-FileSink::FileSink(int fd) : fd_(fd), buffer_(new char[WriteBufferSize]) {}
-
-void FileSink::write(std::string_view bytes) {
-    if (used_ + bytes.size() > WriteBufferSize) flush();
-    if (bytes.size() >= WriteBufferSize) {
-        writeAll(bytes);
-        return;
-    }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-}
-
-void FileSink::flush() {
-    writeAll(std::string_view(buffer_.get(), used_));
-    used_ = 0;
-}
 
 void FileSink::writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -635,55 +618,6 @@ void reserveSpace(int fd, const struct stat& before, off_t newSize) {
     throw InOutError::fromErrno(reserved);
 }
 
-// The complete new content, flushed in the recovery folder before an in-place write; it goes
-// once the file is whole.
-class WholeCopy {
-  public:
-    WholeCopy(const std::string& target, const FileIdentity& before, std::uint64_t size,
-              const FileWriter& write)
-        : stem_(NewRecoveryStem()) {
-        try {
-            path_ =
-                WriteRecoveryCopy(stem_, OwnRecord(RecoveryPathOf(target), before), size, write);
-        } catch (const InOutError& error) {
-            RemoveRecoveryCopy(stem_);
-            throw error.WithNote(
-                "no whole copy could be kept in the recovery folder, so the file "
-                "was left as it was");
-        }
-    }
-    WholeCopy(const WholeCopy&) = delete;
-    WholeCopy& operator=(const WholeCopy&) = delete;
-    ~WholeCopy() {
-        if (!kept_) RemoveRecoveryCopy(stem_);
-    }
-    void keep() { kept_ = true; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string stem_;
-    std::string path_;
-    bool kept_ = false;
-};
-
-// Thrown when the user keeps a file that changed during the save.
-struct ReplaceDeclined {};
-
-// Right before the file's content goes: when the file there is no longer the version the
-// document knows (another program changed it during the save), asks whether to replace it all
-// the same, and again at every further change. A file that is gone is no question.
-// The version the user agreed to replace becomes the expected one, so that a save that falls
-// back to writing in place does not ask twice.
-void confirmReplace(const std::string& target, ReplaceCheck* check) {
-    if (check == nullptr) return;
-    for (;;) {
-        const std::optional<FileIdentity> now = IdentityOf(target);
-        if (!now || now == check->expected) return;
-        if (!check->replaceChanged()) throw ReplaceDeclined{};
-        check->expected = now;
-    }
-}
-
 // The file keeps its identity (inode, owner, links, ACL). Only an error in the middle of the
 // write itself (a failing disk) can leave it half written, and then the whole copy is kept and
 // the error names it. The target's links are resolved: a link put in its place meanwhile is
@@ -761,8 +695,10 @@ void refuseUnwritable(const std::string& target, const struct stat& existing) {
         throw InOutError::fromErrno(errno);
 }
 
-FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWriter& write,
-                       ReplaceCheck* check) {
+}  // namespace
+
+FileIdentity WriteFileChecked(const std::string& path, std::uint64_t size, const FileWriter& write,
+                              ReplaceCheck* check) {
     checkPath(path);
     std::string target = resolveLinks(path);
     struct stat existing {};
@@ -773,8 +709,6 @@ FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWr
     refuseUnwritable(target, existing);
     return replaceFile(target, existing, size, write, check);
 }
-
-}  // namespace
 
 void ReadFileInChunks(const std::string& path, const ChunkConsumer& consume) {
     checkPath(path);
@@ -802,20 +736,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return identityOf(info);
-}
-
-FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
-    return writeFile(path, size, write, nullptr);
-}
-
-std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
-                                      const FileWriter& write, const ReplaceCheck& check) {
-    ReplaceCheck asked = check;
-    try {
-        return writeFile(path, size, write, &asked);
-    } catch (const ReplaceDeclined&) {
-        return std::nullopt;
-    }
 }
 
 void ReplaceByRename(const std::string& path, const FileWriter& write) {

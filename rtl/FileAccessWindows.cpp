@@ -15,6 +15,7 @@
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
 #include "rtl/RecoveryStore.h"
+#include "rtl/SaveSteps.h"
 #include "rtl/WindowsNames.h"
 
 namespace Quillmere {
@@ -22,7 +23,6 @@ namespace Quillmere {
 namespace {
 
 constexpr std::size_t ReadChunkSize = 1 << 16;  // small enough to stay in cache while parsed
-constexpr std::size_t WriteBufferSize = 1 << 20;
 
 constexpr int AccessDenied = ERROR_ACCESS_DENIED;
 constexpr int BadName = 3;  // "Nom de fichier incorrect"
@@ -319,28 +319,11 @@ void moveOver(TemporaryFile& temporary, const std::wstring& target) {
     temporary.renamed();
 }
 
-// Thrown when the user keeps a file that changed during the save.
-struct ReplaceDeclined {};
-
 std::optional<FileIdentity> identityAt(const std::wstring& name) {
     Handle file(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) return std::nullopt;
     return identityOf(file.get());
-}
-
-// Right before the file's content goes: when the file there is no longer the version the
-// document knows (another program changed it during the save), asks whether to replace it all
-// the same, and again at every further change; the version agreed to becomes the expected one.
-// A file that is gone is no question.
-void confirmReplace(const std::wstring& target, ReplaceCheck* check) {
-    if (check == nullptr) return;
-    for (;;) {
-        const std::optional<FileIdentity> now = identityAt(target);
-        if (!now || now == check->expected) return;
-        if (!check->replaceChanged()) throw ReplaceDeclined{};
-        check->expected = now;
-    }
 }
 
 FileIdentity createFile(const std::wstring& target, const FileWriter& write, ReplaceCheck* check) {
@@ -349,41 +332,10 @@ FileIdentity createFile(const std::wstring& target, const FileWriter& write, Rep
     TemporaryFile temporary(folder);
     if (!temporary.create()) throw lastError();
     FileIdentity written = temporary.fill(write);
-    confirmReplace(target, check);
+    confirmReplace(Utf8Of(target), check);
     moveOver(temporary, target);
     return written;
 }
-
-// The complete new content, flushed in the recovery folder before an in-place write; it goes
-// once the file is whole.
-class WholeCopy {
-  public:
-    WholeCopy(const std::string& target, const FileIdentity& before, std::uint64_t size,
-              const FileWriter& write)
-        : stem_(NewRecoveryStem()) {
-        try {
-            path_ =
-                WriteRecoveryCopy(stem_, OwnRecord(RecoveryPathOf(target), before), size, write);
-        } catch (const InOutError& error) {
-            RemoveRecoveryCopy(stem_);
-            throw error.WithNote(
-                "no whole copy could be kept in the recovery folder, so the file "
-                "was left as it was");
-        }
-    }
-    WholeCopy(const WholeCopy&) = delete;
-    WholeCopy& operator=(const WholeCopy&) = delete;
-    ~WholeCopy() {
-        if (!kept_) RemoveRecoveryCopy(stem_);
-    }
-    void keep() { kept_ = true; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string stem_;
-    std::string path_;
-    bool kept_ = false;
-};
 
 // For a file that cannot be replaced (another program holds it open without letting it be
 // deleted, a folder that takes no new file): the file keeps its identity, its whole new content
@@ -394,7 +346,7 @@ FileIdentity writeInPlace(const std::string& path, const std::wstring& target, s
                                   FILE_SHARE_READ | FILE_SHARE_WRITE);
     FileIdentity before = identityOf(file.get());
     WholeCopy copy(path, before, size, write);
-    confirmReplace(target, check);
+    confirmReplace(Utf8Of(target), check);
     const std::optional<FileIdentity> named = identityAt(target);
     if (check != nullptr && named &&
         (named->device != before.device || named->inode != before.inode)) {
@@ -446,7 +398,7 @@ FileIdentity replaceFile(const std::string& path, const std::wstring& target, st
     if (!temporary.create()) return writeInPlace(path, target, size, write, check);
     FileIdentity written = temporary.fill(write);
     ::SetFileAttributesW(temporary.name().c_str(), FILE_ATTRIBUTE_NORMAL);
-    confirmReplace(target, check);
+    confirmReplace(Utf8Of(target), check);
     if (::ReplaceFileW(target.c_str(), temporary.name().c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         temporary.renamed();
@@ -463,23 +415,6 @@ FileIdentity replaceFile(const std::string& path, const std::wstring& target, st
 }
 
 }  // namespace
-
-FileSink::FileSink(int fd) : fd_(fd), buffer_(new char[WriteBufferSize]) {}
-
-void FileSink::write(std::string_view bytes) {
-    if (used_ + bytes.size() > WriteBufferSize) flush();
-    if (bytes.size() >= WriteBufferSize) {
-        writeAll(bytes);
-        return;
-    }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-}
-
-void FileSink::flush() {
-    writeAll(std::string_view(buffer_.get(), used_));
-    used_ = 0;
-}
 
 // Straight to the handle: the C runtime's descriptors would translate line ends in text mode.
 void FileSink::writeAll(std::string_view bytes) {
@@ -517,20 +452,14 @@ void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume) {
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     try {
-        const std::wstring name = fullName(path);
-        Handle file(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!file.valid()) return std::nullopt;
-        return identityOf(file.get());
+        return identityAt(fullName(path));
     } catch (const InOutError&) {
         return std::nullopt;
     }
 }
 
-namespace {
-
-FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWriter& write,
-                       ReplaceCheck* check) {
+FileIdentity WriteFileChecked(const std::string& path, std::uint64_t size, const FileWriter& write,
+                              ReplaceCheck* check) {
     const std::wstring target = fullName(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -541,22 +470,6 @@ FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWr
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
         throw InOutError(AccessDenied);
     return replaceFile(path, target, size, write, check);
-}
-
-}  // namespace
-
-FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
-    return writeFile(path, size, write, nullptr);
-}
-
-std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
-                                      const FileWriter& write, const ReplaceCheck& check) {
-    ReplaceCheck asked = check;
-    try {
-        return writeFile(path, size, write, &asked);
-    } catch (const ReplaceDeclined&) {
-        return std::nullopt;
-    }
 }
 
 void ReplaceByRename(const std::string& path, const FileWriter& write) {
