@@ -7,7 +7,8 @@
 # Usage: build-qt-mingw.sh   (QUILLMERE_CACHE: cache folder; QT_MINGW_JOBS: parallel jobs)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-cache=${QUILLMERE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmere}
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${QUILLMERE_CACHE:-${XDG_CACHE_HOME:-$home/.cache}/quillmere}
 jobs=${QT_MINGW_JOBS:-8}
 
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)

@@ -45,8 +45,11 @@ if [ ! -s "$sources" ]; then
     exit 1
 fi
 
+mkdir -p "$dir/apt/cache/archives/partial"
 apt_private=(-o "Dir::Etc::SourceList=$sources" -o "Dir::Etc::SourceParts=$dir/apt/parts"
-             -o "Dir::State::Lists=$dir/apt/lists" -o "APT::Sandbox::User=root")
+             -o "Dir::State::Lists=$dir/apt/lists" -o "Dir::Cache=$dir/apt/cache")
+# As root, apt downloads as its own user, who may not write into the cache folder.
+[ "$(id -u)" -ne 0 ] || apt_private+=(-o "APT::Sandbox::User=root")
 apt-get "${apt_private[@]}" update -qq
 cd "$dir"
 apt-get "${apt_private[@]}" source -qq --download-only "qt6-base=$version"
