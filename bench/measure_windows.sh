@@ -27,8 +27,8 @@ best() {
         start=$(date +%s.%N)
         "$@" >/dev/null 2>&1 || true
         end=$(date +%s.%N)
-        seconds=$(echo "$end - $start" | bc -l)
-        if [ -z "$shortest" ] || [ "$(echo "$seconds < $shortest" | bc -l)" = 1 ]; then
+        seconds=$(awk "BEGIN { print $end - $start }")
+        if [ -z "$shortest" ] || awk "BEGIN { exit !($seconds < $shortest) }"; then
             shortest=$seconds
         fi
     done
@@ -43,7 +43,7 @@ row() {
     on_linux=$(best "$linux/bin/tngtool" "$@")
     on_wine=$(best wine "$windows/bin/tngtool.exe" "$@")
     printf '%-28s linux %7.3f s   wine %7.3f s   ratio %5.2f   (target <= %s)\n' \
-        "$name" "$on_linux" "$on_wine" "$(echo "$on_wine / $on_linux" | bc -l)" "$target"
+        "$name" "$on_linux" "$on_wine" "$(awk "BEGIN { print $on_wine / $on_linux }")" "$target"
 }
 
 echo "tngtool.exe under wine against tngtool, 100 MB generated file, best of $runs"
