@@ -1,5 +1,5 @@
 // Windows only: saving over files other programs hold open, names Windows forbids, names beyond
-// the ANSI code page, and the read-only attribute.
+// the ANSI code page, the read-only attribute, and the recovery folder's writers.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
+#include "rtl/RecoveryStore.h"
 #include "rtl/WindowsNames.h"
 #include "tests/support/TempDir.h"
 
@@ -151,4 +152,23 @@ TEST(WindowsFiles, AFileChangedDuringTheSaveIsReplacedOnlyWhenTheUserSaysSo) {
             EXPECT_EQ(filesIn(folder), "level.tng\n") << name;
         }
     }
+}
+
+// Ids are reused: a writer counts as running only while the process of its id is the one that
+// started when the record says.
+TEST(WindowsRecovery, TheWriterIsKnownByItsIdAndItsStart) {
+    const long self = static_cast<long>(::GetCurrentProcessId());
+    const std::uint64_t start = ProcessStart(self);
+    EXPECT_NE(start, 0u);
+    EXPECT_TRUE(ProcessRunning(self, start));
+    EXPECT_TRUE(ProcessRunning(self, 0));
+    EXPECT_FALSE(ProcessRunning(self, start + 1));
+    EXPECT_FALSE(ProcessRunning(0, 0));
+}
+
+TEST(WindowsRecovery, TheFolderIsUnderLocalAppData) {
+    wchar_t base[MAX_PATH];
+    ASSERT_GT(::GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH), 0u);
+    EXPECT_EQ(RecoveryFolder(), Utf8Of(base) + "\\Quillmere\\recovery");
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(WideOf(RecoveryFolder()))));
 }
