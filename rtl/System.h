@@ -36,6 +36,10 @@ bool DisplayAlwaysThere();
 const char* FindBytes(const char* haystack, std::size_t haystackSize, const char* needle,
                       std::size_t needleSize);
 
+// How many bytes at the start of `name` name its root and hold no file name: a drive ("C:") on
+// Windows, none on Linux.
+std::size_t RootLength(const std::string& name);
+
 // A file name of the program (UTF-8) as the standard library's path, and back.
 std::filesystem::path PathOf(const std::string& name);
 std::string NameOf(const std::filesystem::path& path);

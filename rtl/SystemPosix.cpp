@@ -53,6 +53,8 @@ const char* FindBytes(const char* haystack, std::size_t haystackSize, const char
     return static_cast<const char*>(::memmem(haystack, haystackSize, needle, needleSize));
 }
 
+std::size_t RootLength(const std::string&) { return 0; }
+
 std::filesystem::path PathOf(const std::string& name) { return name; }
 
 std::string NameOf(const std::filesystem::path& path) { return path.string(); }

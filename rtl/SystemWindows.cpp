@@ -90,6 +90,12 @@ const char* FindBytes(const char* haystack, std::size_t haystackSize, const char
     return nullptr;
 }
 
+std::size_t RootLength(const std::string& name) {
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive ? 2 : 0;
+}
+
 std::filesystem::path PathOf(const std::string& name) {
     try {
         return std::filesystem::path(WideOf(name));

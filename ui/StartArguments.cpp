@@ -164,7 +164,9 @@ StartArguments ReadStartArguments(const std::vector<std::string>& arguments) {
             return StartArguments{own->action, {}, false, {}};
         }
         if (argument.empty() || start.file) return wrongCall();
-        const std::size_t colon = argument.rfind(':');
+        // The colon of a drive ("C:") is no line's.
+        std::size_t colon = argument.rfind(':');
+        if (colon != std::string::npos && colon < RootLength(argument)) colon = std::string::npos;
         if (colon == std::string::npos || exists(argument)) {
             start.file = absolutePath(argument);
             continue;
