@@ -21,6 +21,7 @@
 #include "platform/TOpenDialog.h"
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
+#include "platform/TShortCut.h"
 #include "ui/EarlyRead.h"
 #include "ui/ListBoxCaptions.h"
 #include "ui/Recovery.h"
@@ -45,6 +46,14 @@ class TForm1 : public TForm, public FindView {
     TButton* Button4;
     TPopupMenu* PopupMenu1;
     TMenuItem* Deleteitem1;
+    // The commands' keys.
+    TShortCut* OpenFileKey;
+    TShortCut* SaveKey;
+    TShortCut* SaveFileKey;
+    TShortCut* SearchKey;
+    TShortCut* FindNextKey;
+    TShortCut* DeleteKey;
+    TShortCut* AddNewThingKey;
 
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -58,6 +67,9 @@ class TForm1 : public TForm, public FindView {
     void Memo1Change(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void Deleteitem1Click(TObject* Sender);
+    void SaveKeyExecute(TObject* Sender);
+    void FindNextKeyExecute(TObject* Sender);
+    void DeleteKeyExecute(TObject* Sender);
     void FormDragFiles(TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept);
     void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
 
@@ -126,6 +138,8 @@ class TForm1 : public TForm, public FindView {
     bool MayReplace(const std::string& path);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
+    // Save file's steps after its dialog, onto `path`; false when the user keeps the file.
+    bool SaveTo(const std::string& path);
     void FitHorizontalExtent();
 
     std::unique_ptr<ListBoxCaptions> captions_;
