@@ -11,9 +11,9 @@
 #include "document/LineScanner.h"
 #include "document/ThingReader.h"
 #include "document/ThingTypes.h"
+#include "syntax/ThingSyntax.h"
 #include "tools/Commands.h"
 #include "tools/DisplayText.h"
-#include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
 
 namespace Quillmere {
@@ -22,51 +22,17 @@ namespace {
 
 // ---- Reading the things ----
 
-std::optional<double> numberOf(std::optional<std::string_view> text) {
-    if (!text || text->empty()) return std::nullopt;
-    // from_chars takes a '-' but not a '+'.
-    if (text->front() == '+') {
-        text->remove_prefix(1);
-        if (text->empty() || text->front() == '-') return std::nullopt;
-    }
-    double value = 0;
-    auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (failure != std::errc() || end != text->data() + text->size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// The entry's lines as the reader gives a file's.
+// The thing's own fields, as check reads them.
 MapThing thingOf(std::string_view entry, const std::string& caption) {
     MapThing thing;
     thing.caption = caption;
-    std::optional<double> x, y;
-    int depth = 0;
-    bool first = true;
-    auto readLine = [&](const ScannedLine& scanned) {
-        const std::string_view line = scanned.text;
-        if (first) {
-            thing.type = ThingTypeOf(textBeforeNul(line));
-            first = false;
-            return;
-        }
-        GroupLine group = ClassifyGroupLine(line);
-        if (group.kind == GroupLineKind::Start) ++depth;
-        if (group.kind == GroupLineKind::End && depth > 0) --depth;
-        if (group.kind != GroupLineKind::None) return;
-        if (thing.uid.empty() && depth == 0) {
-            if (std::optional<std::string_view> uid = KeyValue(line, "UID")) thing.uid = *uid;
-        }
-        if (!x) x = numberOf(KeyValue(line, "PositionX"));
-        if (!y) y = numberOf(KeyValue(line, "PositionY"));
-    };
-    LineScanner lines;
-    lines.feed(entry, readLine);
-    lines.finish(readLine);
-    if (x && y) {
+    ThingFields fields = ThingFieldsOf(entry);
+    thing.type = std::move(fields.type);
+    if (fields.uid) thing.uid = std::move(*fields.uid);
+    if (fields.x && fields.y) {
         thing.positioned = true;
-        thing.x = *x;
-        thing.y = *y;
+        thing.x = *fields.x;
+        thing.y = *fields.y;
     }
     return thing;
 }
@@ -551,14 +517,13 @@ struct Level {
     std::vector<std::uint64_t> entryLines;
 };
 
-// A line opens an entry as the reader decides: it holds XXXSection, or else NewThing, before
-// its first NUL.
+// A line opens an entry as the reader decides it.
 bool opensEntry(const ScannedLine& scanned) {
     if (scanned.text.empty()) return false;
     const std::string_view head =
         (scanned.flags & HasNul) ? textBeforeNul(scanned.text) : scanned.text;
-    return ((scanned.flags & HasXX) && head.find(SectionWord) != std::string_view::npos) ||
-           ((scanned.flags & HasNe) && head.find(ThingWord) != std::string_view::npos);
+    return EntryOpenedBy(head, (scanned.flags & HasXX) != 0, (scanned.flags & HasNe) != 0) !=
+           EntryKind::None;
 }
 
 bool readLevel(const std::string& in, Level& level) {

@@ -16,8 +16,10 @@ one_line() {
 }
 
 printf 'Version 2;\r\nXXXSectionStart A;\r\nNewThing Object;\r\nUID 5;\r\nEndThing;\r\n' >"$work/source"
-names=($'new\nline' $'esc\e[31m' $'caf\xe9' $'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9')
-shown=('new\nline' 'esc\x1b[31m' 'caf\xe9' 'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9')
+names=($'new\nline' $'esc\e[31m' $'caf\xe9' $'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9'
+       $'back\\slash\xe9' $'bidi\xe2\x80\xaegnt' $'mark\xe2\x80\x8f\xd8\x9c')
+shown=('new\nline' 'esc\x1b[31m' 'caf\xe9' 'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9'
+       'back\\slash\xe9' 'bidi\xe2\x80\xaegnt' 'mark\xe2\x80\x8f\xd8\x9c')
 for i in "${!names[@]}"; do
     file="$work/${names[i]}.tng"
     name="$work/${shown[i]}.tng"
