@@ -13,6 +13,7 @@
 #include "platform/TApplication.h"
 #include "rtl/Errors.h"
 #include "ui/ApplicationTitle.h"
+#include "ui/RowNotes.h"
 #include "ui/Unit2.h"
 
 namespace Quillmere {
@@ -87,6 +88,7 @@ void TForm1::CreateComponents() {
     FindNextKey = new TShortCut(this, "F3");
     DeleteKey = new TShortCut(ListBox1, "Del", ShortCutScope::Control);
     AddNewThingKey = new TShortCut(this, "Ctrl+N");
+    Splitter1 = new TSplitter(this);
 }
 
 void TForm1::PlaceComponents() {
@@ -107,6 +109,8 @@ void TForm1::PlaceComponents() {
     Memo1->SetBounds(8, 16, 313, 249);
     Memo1->SetAnchors(akLeft | akTop | akRight | akBottom);
     Memo1->SetTabOrder(0);
+    Splitter1->SetBounds(185, 8, 7, 273);
+    Splitter1->SetAnchors(akLeft | akTop | akBottom);
 
     const struct {
         TButton* button;
@@ -162,6 +166,8 @@ void TForm1::ConnectHandlers() {
     SaveKey->OnExecute = handler(&TForm1::SaveKeyExecute);
     FindNextKey->OnExecute = handler(&TForm1::FindNextKeyExecute);
     DeleteKey->OnExecute = handler(&TForm1::DeleteKeyExecute);
+    Splitter1->OnMoving = [this](int wanted) { return WidenList(wanted); };
+    ListBox1->OnItemNote = [this](int k) { return RowNote(Entries, *captions_, k); };
     OnDragFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept) {
         FormDragFiles(Sender, FileNames, Accept);
     };
@@ -326,6 +332,20 @@ void TForm1::FitHorizontalExtent() {
     ListBox1->SetHorizontalExtent(ListBox1->WidestItemWidth("x"));
 }
 
+int TForm1::WidenList(int wanted) {
+    constexpr int ListRoom = 60, PaneRoom = 120;
+    const int change =
+        std::clamp(wanted, ListRoom - ListBox1->Width(), GroupBox2->Width() - PaneRoom);
+    if (change == 0) return 0;
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), GroupBox1->Width() + change,
+                         GroupBox1->Height());
+    ListBox1->SetBounds(ListBox1->Left(), ListBox1->Top(), ListBox1->Width() + change,
+                        ListBox1->Height());
+    GroupBox2->SetBounds(GroupBox2->Left() + change, GroupBox2->Top(),
+                         GroupBox2->Width() - change, GroupBox2->Height());
+    return change;
+}
+
 void TForm1::Button2Click(TObject* /*Sender*/) { SaveFile(); }
 
 bool TForm1::SaveFile() {
@@ -397,6 +417,7 @@ void TForm1::StorePaneChange(int k) {
     }
     storedEntry_ = k;
     storedRevision_ = change.revision;
+    ListBox1->ItemNoteChanged(k);
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {

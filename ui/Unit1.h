@@ -22,6 +22,7 @@
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
 #include "platform/TShortCut.h"
+#include "platform/TSplitter.h"
 #include "ui/EarlyRead.h"
 #include "ui/ListBoxCaptions.h"
 #include "ui/Recovery.h"
@@ -54,6 +55,8 @@ class TForm1 : public TForm, public FindView {
     TShortCut* FindNextKey;
     TShortCut* DeleteKey;
     TShortCut* AddNewThingKey;
+    // Between the list and the content pane: widens the list's column.
+    TSplitter* Splitter1;
 
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -141,6 +144,9 @@ class TForm1 : public TForm, public FindView {
     // Save file's steps after its dialog, onto `path`; false when the user keeps the file.
     bool SaveTo(const std::string& path);
     void FitHorizontalExtent();
+    // Gives the list `wanted` pixels more width (less when negative) and the pane as many less,
+    // each keeping some room; returns the change made. Layout only: nothing is kept.
+    int WidenList(int wanted);
 
     std::unique_ptr<ListBoxCaptions> captions_;
     // The pane shows a text Find Next found, selected, and nothing has replaced it since.
