@@ -306,15 +306,21 @@ void TForm1::RestoreLeftWork() {
 void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
 
 // Save onto the document's own file when another program changed it since: replace only when
-// the user says so.
-bool TForm1::MayReplace(const std::string& path) {
+// the user says so. `accepted` is then the version of the file the save may replace unasked;
+// nothing when `path` is another file.
+bool TForm1::MayReplace(const std::string& path, std::optional<ReplaceCheck>& accepted) {
+    accepted.reset();
     if (!documentIdentity_ || RecoveryPathOf(path) != RecoveryPathOf(documentPath_)) return true;
     const std::optional<FileIdentity> now = IdentityOf(path);
-    if (!now || *now == *documentIdentity_) return true;
-    const std::string text = ShownFileName(path) +
-                             " has changed on disk since it was opened. Replace it with this "
-                             "document?";
-    return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+    const auto ask = [path] {
+        const std::string text = ShownFileName(path) +
+                                 " has changed on disk since it was opened. Replace it with this "
+                                 "document?";
+        return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+    };
+    if (now && *now != *documentIdentity_ && !ask()) return false;
+    accepted = ReplaceCheck{now, ask};
+    return true;
 }
 
 // Back in the program, a document without unsaved changes whose file changed on disk is offered
@@ -364,12 +370,17 @@ void TForm1::SaveKeyExecute(TObject* /*Sender*/) {
 }
 
 bool TForm1::SaveTo(const std::string& path) {
-    if (!MayReplace(path)) return false;
+    std::optional<ReplaceCheck> accepted;
+    if (!MayReplace(path, accepted)) return false;
     recovery_->WaitForWriter();
-    const FileIdentity written = SaveThingFile(path, Entries, *captions_);
+    // Asked again when another program changes the file while it is written.
+    const std::optional<FileIdentity> written =
+        accepted ? SaveThingFile(path, Entries, *captions_, *accepted)
+                 : SaveThingFile(path, Entries, *captions_);
+    if (!written) return false;
     SetFileCaption(path);
     MarkSaved(Entries, Edit, ListBox1->ItemIndex());
-    SetDocumentFile(path, written);
+    SetDocumentFile(path, *written);
     recovery_->Discard();
     RemoveOwnCopiesOf(path);
     return true;

@@ -138,7 +138,7 @@ class TForm1 : public TForm, public FindView {
     // The file the document was read from or last saved to, as it was then.
     void SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity);
     // False when `path` is the document's file, changed on disk, and the user keeps it.
-    bool MayReplace(const std::string& path);
+    bool MayReplace(const std::string& path, std::optional<ReplaceCheck>& accepted);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
     // Save file's steps after its dialog, onto `path`; false when the user keeps the file.
