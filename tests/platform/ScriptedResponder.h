@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class ScriptedResponder : public Responder {
     // Questions that found no queued answer (a message then gets its escape button, a file
     // dialog is cancelled).
     int unscripted = 0;
+    // Runs as each message is asked, before it is answered: what another program does meanwhile.
+    std::function<void(const MessageQuestion&)> whileAsked;
 
   private:
     std::deque<TMsgDlgBtn> messageAnswers_;

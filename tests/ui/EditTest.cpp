@@ -141,7 +141,7 @@ TEST_F(MainWindow, ADeleteAloneIsKeptUntilSavedOrDropped) {
     ClickCaption(1);
     ChooseDeleteItem();
     ASSERT_TRUE(QTest::qWaitFor([] { return ListRecoveryCopies().size() == 1; }, 1000));
-    EXPECT_EQ(ReadFile(ListRecoveryCopies().front().copyPath),
+    EXPECT_EQ(RestoredBytes(ListRecoveryCopies().front()),
               ThingFileBytes(Entries, form1->Captions()));
 
     responder.Reset();
