@@ -54,7 +54,7 @@ std::optional<std::string> journalRefusal(const RecoveryCopy& copy) {
 
 // Whether the copy's journal, rather than its whole copy, holds the work.
 bool usesJournal(const RecoveryCopy& copy) {
-    return !copy.journalPath.empty() && (copy.copyPath.empty() || !journalRefusal(copy));
+    return !copy.journalPath.empty() && !journalRefusal(copy);
 }
 
 enum class Answer { Restore, Delete, Keep };

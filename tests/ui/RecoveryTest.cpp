@@ -685,4 +685,79 @@ TEST_F(Recovery, TheRecoveryDataOfAFewKeysIsTheKeysNotTheDocument) {
     EXPECT_EQ(form1->Edit.Modified, 1);
 }
 
+// A journal cut off or damaged restores the work as its whole edits leave it, and says so; one
+// whose file changed, or whose start is damaged, restores nothing and asks to delete it.
+TEST_F(Recovery, ADamagedOrStaleJournalNeverRestoresAWrongDocument) {
+    const std::string theirs = "Version 2;\r\n\r\nNewThing Theirs;\r\n\r\n";
+    const struct {
+        const char* how;
+        std::function<void(const std::string& journal)> harm;
+        TMsgDlgBtn answer;
+        std::regex question;
+        std::string entry2;  // what entry 2 holds after; none: the file as on disk
+        std::size_t copiesLeft;
+    } cases[] = {
+        {"cut in its last edit",
+         [](const std::string& journal) {
+             std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - 3);
+         },
+         mbYes, RestoreText, "NewThing Object;\r\nBeta;!", 1},
+        {"a byte of its last edit changed",
+         [](const std::string& journal) {
+             std::string bytes = ReadFile(journal);
+             bytes[bytes.size() - 2] = 'X';
+             WriteFile(journal, bytes);
+         },
+         mbYes, RestoreText, "NewThing Object;\r\nBeta;!", 1},
+        {"its file changed on disk", [&](const std::string&) { ChangeOnDisk(theirs); }, mbNo,
+         std::regex("Quillmere stopped before the changes to north\\.tng were saved \\(.*\\), but "
+                    "north\\.tng has changed on disk since, so they cannot be restored\\. Delete "
+                    "them\\?"),
+         "", 1},
+        {"its heading damaged",
+         [](const std::string& journal) {
+             std::string bytes = ReadFile(journal);
+             bytes[0] = 'X';
+             WriteFile(journal, bytes);
+         },
+         mbYes,
+         std::regex("Quillmere stopped before the changes to north\\.tng were saved \\(.*\\), but "
+                    "they cannot be read, so they cannot be restored\\. Delete them\\?"),
+         "", 0},
+    };
+    for (const auto& harmed : cases) {
+        OpenAndEdit();
+        form1->Recovery().WriteNow();
+        Type("?");
+        form1->Recovery().WriteNow();
+        LeaveOwnDataAsKilled();
+        harmed.harm(Copies().front().journalPath);
+        form1->Edit.Modified = 0;
+        responder.AnswerFile(file);
+        responder.AnswerMessage(harmed.answer);
+
+        Press(form1->Button1);
+
+        ASSERT_GE(responder.messages.size(), 1u) << harmed.how;
+        EXPECT_TRUE(std::regex_match(responder.messages[0].text, harmed.question))
+            << harmed.how << ": " << responder.messages[0].text;
+        if (harmed.entry2.empty()) {
+            EXPECT_EQ(responder.messages.size(), 1u) << harmed.how;
+            EXPECT_EQ(Entries.size(), harmed.copiesLeft == 1 ? 1u : 4u) << harmed.how;
+        } else {
+            ASSERT_EQ(responder.messages.size(), 2u) << harmed.how;
+            EXPECT_EQ(responder.messages[1].text,
+                      "The last changes to north.tng could not be read; the work is restored as "
+                      "it was before them.");
+            ASSERT_EQ(Entries.size(), 4u);
+            EXPECT_EQ(Entries[2], harmed.entry2) << harmed.how;
+            EXPECT_EQ(form1->Edit.Modified, 1);
+        }
+        EXPECT_EQ(Copies().size(), harmed.copiesLeft) << harmed.how;
+        for (const RecoveryCopy& copy : Copies()) RemoveRecoveryCopy(copy.stem);
+        form1->Edit.Modified = 0;
+        responder.Reset();
+    }
+}
+
 }  // namespace
