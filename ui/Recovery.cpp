@@ -20,9 +20,9 @@ namespace Quillmere {
 
 namespace {
 
-// Short enough that the journal is never more than a second behind, long enough that a run of
-// keys makes one write.
-constexpr int CoalesceMilliseconds = 200;
+// Short enough that the journal is never more than a second behind, long enough that steady
+// typing costs the disk little: each flush writes at least a block (4 KB).
+constexpr int CoalesceMilliseconds = 800;
 // What is read of a journal to tell its base: the heading and a file's entry fit.
 constexpr std::uint64_t BaseBytes = 4096;
 
