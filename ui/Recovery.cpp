@@ -266,7 +266,6 @@ void DocumentRecovery::Tick() {
         timer_->SetEnabled(false);
         return;
     }
-    record_ = Record();
     sealAt_ = 0;
     if (base_ == Base::None) {
         const std::size_t size =
@@ -297,6 +296,7 @@ void DocumentRecovery::Tick() {
         job_ = Job::Append;
     }
     pending_.clear();
+    if (job_ == Job::Create) record_ = Record();
     journalSize_ = (job_ == Job::Create ? 0 : journalSize_) + bytes_.size();
     base_ = Base::Journal;
     writing_ = true;

@@ -58,6 +58,13 @@ void appendDocumentEntry(std::string& out, std::string_view caption, std::string
     out += text;
 }
 
+// The whole of `text` as a number: digits only, nothing else.
+bool readNumber(std::string_view text, std::uint64_t& number, int base = 10) {
+    if (text.empty()) return false;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number, base);
+    return read.ec == std::errc() && read.ptr == text.data() + text.size();
+}
+
 struct Entry {
     std::string_view kind;
     std::vector<std::uint64_t> numbers;
@@ -73,7 +80,8 @@ std::optional<Entry> readEntry(std::string_view journal, std::size_t& at) {
     if (hashAt == std::string_view::npos) return std::nullopt;
     std::uint64_t hash = 0;
     const std::string_view hex = line.substr(hashAt + 1);
-    if (std::from_chars(hex.data(), hex.data() + hex.size(), hash, 16).ec != std::errc())
+    if (hex.size() != HashDigits || hex.find_first_not_of("0123456789abcdef") != hex.npos ||
+        !readNumber(hex, hash, 16))
         return std::nullopt;
     Entry entry;
     std::vector<std::uint64_t> numbers;
@@ -87,9 +95,7 @@ std::optional<Entry> readEntry(std::string_view journal, std::size_t& at) {
             entry.kind = field;
         } else {
             std::uint64_t number = 0;
-            if (std::from_chars(field.data(), field.data() + field.size(), number).ec !=
-                std::errc())
-                return std::nullopt;
+            if (!readNumber(field, number)) return std::nullopt;
             numbers.push_back(number);
         }
         word = blank + 1;

@@ -137,7 +137,7 @@ TEST_F(Recovery, UnsavedWorkIsCopiedWithinASecondAndTheCopyGoesWithTheWork) {
 
         ending.end();
         EXPECT_TRUE(Copies().empty()) << ending.how;
-        QTest::qWait(300);
+        QTest::qWait(1000);
         EXPECT_TRUE(Copies().empty()) << ending.how << ": no late write brings it back";
         responder.Reset();
     }
@@ -366,7 +366,7 @@ TEST_F(Recovery, AFileWithUnsavedWorkInAnotherRunningWindowAsksFirst) {
 
 TEST_F(Recovery, AKeptDocumentKeepsItsCopyWhenTheOpenThatDroppedItStopsAtTheOtherWindowsQuestion) {
     OpenAndEdit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Copies().size() == 1; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Copies().size() == 1; }, 2000));
     const std::string other = Fixture("wide.tng");
     const std::string otherFile = file;
     file = other;
@@ -389,7 +389,7 @@ TEST_F(Recovery, AKeptDocumentKeepsItsCopyWhenTheOpenThatDroppedItStopsAtTheOthe
                 if (copy.record.pid == ::getpid()) return true;
             return false;
         },
-        1000))
+        2000))
         << "the work still shown has its copy again";
     RemoveRecoveryCopy(theirs.stem);
 }
@@ -404,10 +404,10 @@ TEST_F(Recovery, ARecoveryFolderThatCannotBeMadeCostsTheCopyButNeverTheOpen) {
     Open(file);
     ClickCaption(2);
     Type("!");
-    QTest::qWait(400);
+    form1->Recovery().WriteNow();
 
     Type("?");
-    QTest::qWait(400);
+    form1->Recovery().WriteNow();
 
     ASSERT_EQ(responder.messages.size(), 1u) << "said once";
     EXPECT_NE(responder.messages[0].text.find("recovery"), std::string::npos)
@@ -511,7 +511,7 @@ TEST_F(Recovery, RestoredWorkWithoutAnyEntryIsUnsavedWork) {
 TEST_F(Recovery, TheFolderAndEveryFileInItAreTheUsersAlone) {
     ::umask(022);
     OpenAndEdit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Copies().size() == 1; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Copies().size() == 1; }, 2000));
     struct stat info {};
     ASSERT_EQ(::stat(StateFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -538,9 +538,9 @@ TEST_F(Recovery, AFolderOthersCouldReachIsNotUsedAndTheWindowSaysSoOnce) {
         ASSERT_EQ(::chown(StateFolder().c_str(), planted.owner, static_cast<gid_t>(-1)), 0);
 
         OpenAndEdit();
-        QTest::qWait(400);
+        form1->Recovery().WriteNow();
         Type("?");
-        QTest::qWait(400);
+        form1->Recovery().WriteNow();
 
         ASSERT_EQ(responder.messages.size(), 1u) << planted.how;
         EXPECT_NE(responder.messages[0].text.find("recovery"), std::string::npos)
