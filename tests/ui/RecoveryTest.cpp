@@ -21,6 +21,7 @@
 #include "rtl/RecoveryStore.h"
 #include "tests/document/ChildProcess.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/RecoveryJournal.h"
 
 using namespace Quillmere;
 
@@ -757,6 +758,40 @@ TEST_F(Recovery, ADamagedOrStaleJournalNeverRestoresAWrongDocument) {
         for (const RecoveryCopy& copy : Copies()) RemoveRecoveryCopy(copy.stem);
         form1->Edit.Modified = 0;
         responder.Reset();
+    }
+}
+
+// The journal builds on the file while it stays as read, and is written anew, whole, once the
+// file changed on disk or the edits outgrew the document; what it restores is the document.
+TEST_F(Recovery, AJournalIsWrittenWholeOnceItsFileChangesOrItOutgrowsTheDocument) {
+    const struct {
+        const char* how;
+        std::function<void()> change;
+    } cases[] = {
+        {"the file changed on disk", [&] { ChangeOnDisk("Version 2;\r\n\r\n"); }},
+        {"edits outgrew the document",
+         [&] {
+             for (int key = 0; key < 150; ++key) {
+                 Type("x");
+                 form1->Recovery().WriteNow();
+             }
+         }},
+    };
+    for (const auto& changed : cases) {
+        OpenAndEdit();
+        form1->Recovery().WriteNow();
+        ASSERT_TRUE(Journal::BaseFile(ReadFile(Copies().front().journalPath))) << changed.how;
+        changed.change();
+        Type("?");
+        form1->Recovery().WriteNow();
+
+        const std::string journal = ReadFile(Copies().front().journalPath);
+        EXPECT_FALSE(Journal::BaseFile(journal)) << changed.how;
+        EXPECT_LT(journal.size(), 2 * ThingFileBytes(Entries, form1->Captions()).size() + 4096)
+            << changed.how;
+        EXPECT_EQ(RestoredBytes(Copies().front()), ThingFileBytes(Entries, form1->Captions()))
+            << changed.how;
+        form1->Edit.Modified = 0;
     }
 }
 
