@@ -582,6 +582,26 @@ TEST_F(Recovery, ARecordNamesTheProgramByItsExecutableNotByTheNameItWasStartedBy
     EXPECT_EQ(record.program, std::filesystem::canonical("/proc/self/exe").filename().string());
 }
 
+// The process that wrote the record still runs, but another program (it replaced itself): the
+// window is gone, and its work is left behind.
+TEST_F(Recovery, AWriterWhoseProcessNowRunsAnotherProgramLeftItsWork) {
+    file = Fixture("north.tng");
+    const long other = static_cast<long>(::getppid());
+    RecoveryRecord record = OwnRecord(RecoveryPathOf(file), *IdentityOf(file));
+    record.pid = other;
+    record.processStart = ProcessStart(other);
+    record.program = "quillmere";
+    ASSERT_NE(ExecutableOf(other), record.executable) << "the test's own program file";
+    WriteRecoveryCopy(NewRecoveryStem(), record, LeftBytes.size(),
+                      [](FileSink& sink) { sink.write(LeftBytes); });
+    responder.AnswerMessage(mbYes);
+
+    Open(file);
+
+    ASSERT_EQ(responder.messages.size(), 1u);
+    ExpectQuestion(responder.messages[0], RestoreText, mbYes);
+}
+
 TEST_F(Recovery, ACopyGoneWhileItsQuestionIsUpLeavesTheWindowAsItWas) {
     Open(Fixture("wide.tng"));
     const std::vector<std::string> before = Captions();
