@@ -258,8 +258,9 @@ void DocumentRecovery::Tick() {
         SayFailure(reason);
         return;
     }
-    if (base_ == Base::Journal && journalFile_ && IdentityOf(path_) != journalFile_)
-        base_ = Base::None;  // the file the journal builds on changed
+    const std::optional<FileIdentity>& onFile = base_ == Base::File ? identity_ : journalFile_;
+    if (base_ != Base::None && onFile && IdentityOf(path_) != onFile)
+        base_ = Base::None;  // the file the edits build on changed
     if (base_ == Base::Journal && journalSize_ + pending_.size() > documentSize_ + BaseBytes)
         base_ = Base::None;  // grown past the document: written anew, whole
     if (base_ == Base::Journal && pending_.empty()) {

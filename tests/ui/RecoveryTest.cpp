@@ -813,6 +813,15 @@ TEST_F(Recovery, AJournalIsWrittenWholeOnceItsFileChangesOrItOutgrowsTheDocument
             << changed.how;
         form1->Edit.Modified = 0;
     }
+    // Changed on disk before the first edit was written: the first write is whole too.
+    file = Fixture("north.tng");
+    Open(file);
+    ChangeOnDisk("Version 2;\r\n\r\n");
+    ClickCaption(2);
+    Type("!");
+    form1->Recovery().WriteNow();
+    EXPECT_FALSE(Journal::BaseFile(ReadFile(Copies().front().journalPath)));
+    EXPECT_EQ(RestoredBytes(Copies().front()), ThingFileBytes(Entries, form1->Captions()));
 }
 
 }  // namespace
