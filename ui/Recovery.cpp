@@ -207,10 +207,13 @@ void DocumentRecovery::EntryEdited(int k, std::size_t from, std::size_t removed,
 }
 
 void DocumentRecovery::EntryTextSet(int k, const std::string& before, const std::string& after) {
+    if (before == after) return;  // a click showing the entry stores it back unchanged
     const std::size_t shorter = std::min(before.size(), after.size());
-    std::size_t prefix = 0;
-    while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-    if (prefix == before.size() && prefix == after.size()) return;
+    const std::size_t prefix = static_cast<std::size_t>(
+        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
+                      after.begin())
+            .first -
+        before.begin());
     std::size_t suffix = 0;
     while (suffix < shorter - prefix &&
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])

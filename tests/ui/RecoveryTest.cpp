@@ -824,4 +824,34 @@ TEST_F(Recovery, AJournalIsWrittenWholeOnceItsFileChangesOrItOutgrowsTheDocument
     EXPECT_EQ(RestoredBytes(Copies().front()), ThingFileBytes(Entries, form1->Captions()));
 }
 
+// Whole texts stored into entries (a store the pane does not give as a splice): the journal
+// keeps what changed, and replays to the texts stored.
+TEST_F(Recovery, WholeTextsStoredIntoEntriesAreRestoredAsStored) {
+    file = Fixture("north.tng");
+    EntryList entries;
+    VectorCaptionList captions;
+    LoadThingFile(file, entries, captions);
+    int modified = 1;
+    DocumentRecovery recovery(entries, captions, modified);
+    recovery.SetFile(file, IdentityOf(file));
+    recovery.FileRead();
+    const char* texts[] = {"NewThing Object;\r\nBeta;!",   // at the end
+                           "NewThing Object;\r\n!Beta;!",  // in the middle
+                           "NewThing Object;\r\nBta;!",    // a byte gone
+                           "NewThing Object;\r\nBta;",     // at the end
+                           "xxx",                          // all of it
+                           "xx",                           // the same bytes on both sides
+                           "",                             // emptied
+                           "NewThing Again;"};             // from empty
+    for (const char* text : texts) {
+        const std::string before = entries[2];
+        entries[2] = text;
+        recovery.EntryTextSet(2, before, entries[2]);
+        recovery.WriteNow();
+        ASSERT_EQ(Copies().size(), 1u);
+        EXPECT_EQ(ReadRestoredWork(Copies().front()).entries, entries) << text;
+    }
+    recovery.Discard();
+}
+
 }  // namespace
