@@ -252,10 +252,6 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 std::string RecoveryFolder() { return privateFolder(folderPath()); }
 
-std::string RecoveryCopyPath(const std::string& stem) {
-    return RecoveryFolder() + "/" + stem + CopySuffix;
-}
-
 std::string NewRecoveryStem() {
     thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     char stem[64];

@@ -38,9 +38,6 @@ struct RecoveryCopy {
 // private (another user's, or others may write to it).
 std::string RecoveryFolder();
 
-// Where the copy of `stem` is kept. Throws InOutError.
-std::string RecoveryCopyPath(const std::string& stem);
-
 // A stem of this process, unused so far: "<pid>-<random>".
 std::string NewRecoveryStem();
 
