@@ -19,7 +19,7 @@ namespace Quillmere {
 struct RecoveryRecord {
     std::string path;       // the document's file, absolute
     FileIdentity identity;  // that file as the work began from it
-    std::string program;    // the writer: "quillmere" or "tngtool"
+    std::string program;    // the writer's program file's name: "quillmere" or "tngtool"
     long pid = 0;
     std::uint64_t processStart = 0;  // tells the writer from a later process of the same id
     FileIdentity executable;         // the writer's program file (device and inode)
@@ -86,7 +86,8 @@ std::string ReadRecoveryFileStart(const std::string& path, std::uint64_t size);
 // longer run are removed on the way; `unreadable` gets the names of records that cannot be read
 // (not a small regular file, or not a record), which go with their copies a week after they
 // were written. The folder is not made: one that is missing, cannot be made or is not private
-// holds none.
+// holds none, and the private folder under $TMPDIR that holds whole copies meanwhile is listed
+// instead.
 std::vector<RecoveryCopy> ListRecoveryCopies(std::vector<std::string>* unreadable = nullptr);
 
 // Whether the process `pid` that started at `processStart` (0: unknown) still runs.
