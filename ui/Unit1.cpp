@@ -238,7 +238,7 @@ std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> l
 
 // A line is looked for in the file only: the lines of a recovered copy are not the file's.
 std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
-                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<RestoredWork> restored,
                                             std::optional<std::uint64_t> line) {
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
@@ -251,7 +251,7 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
     documentIdentity_.reset();
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
     std::optional<FileIdentity> identity = IdentityOf(path);
-    if (restored) identity = restored->record.identity;
+    if (restored) identity = restored->copy.record.identity;
     std::optional<LineInEntry> at;
     std::optional<EarlyRead::Result> early;
     if (earlyRead_ != nullptr) {
@@ -264,22 +264,28 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
         captions_->appendMany(std::move(early->captions));
         at = early->at;
         early.reset();
-    } else if (line && !restored) {
+    } else if (restored) {
+        Entries = std::move(restored->entries);
+        captions_->appendMany(std::move(restored->captions));
+    } else if (line) {
         at = LoadThingFileAt(path, Entries, *captions_, *line);
     } else {
-        LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);
+        LoadThingFile(path, Entries, *captions_);
     }
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
-    if (ListBox1->Items->Count() > 0) {
-        SetCommandStates(true);
-        Edit.Modified = restored ? 1 : 0;
-    } else {
-        SetCommandStates(false);
+    SetCommandStates(ListBox1->Items->Count() > 0);
+    if (ListBox1->Items->Count() > 0) Edit.Modified = 0;
+    if (restored) {
+        Edit.Modified = 1;  // restored work is unsaved work, even without any entry
+        Button2->SetEnabled(true);
     }
     SetFileCaption(path);
     SetDocumentFile(path, identity);
-    if (restored) recovery_->TakeOver(*restored);
+    if (restored)
+        recovery_->TakeOver(*restored);
+    else
+        recovery_->FileRead();
     return at;
 }
 
@@ -300,7 +306,10 @@ void TForm1::SetDocumentFile(const std::string& path, const std::optional<FileId
 }
 
 void TForm1::RestoreLeftWork() {
-    if (std::optional<RecoveryCopy> copy = AskToRestoreLatest()) LoadFile(copy->record.path, copy);
+    if (std::optional<RestoredWork> work = AskToRestoreLatest()) {
+        const std::string path = work->copy.record.path;
+        LoadFile(path, std::move(work));
+    }
 }
 
 void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
@@ -423,8 +432,11 @@ void TForm1::StorePaneChange(int k) {
         entry < Entries.size() &&
         Entries[entry].size() + change.inserted.size() - change.removed == Memo1->Length()) {
         StoreEditedSplice(Entries, Edit, k, change.from, change.removed, change.inserted);
+        recovery_->EntryEdited(k, change.from, change.removed, change.inserted);
     } else {
-        StoreEditedText(Entries, Edit, k, Memo1->Text());
+        const std::string text = Memo1->Text();
+        if (entry < Entries.size()) recovery_->EntryTextSet(k, Entries[entry], text);
+        StoreEditedText(Entries, Edit, k, text);
     }
     storedEntry_ = k;
     storedRevision_ = change.revision;
@@ -436,13 +448,14 @@ void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
 }
 
 void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
-    if (!DeleteEntry(Entries, *captions_, ListBox1->ItemIndex())) {
+    const int k = ListBox1->ItemIndex();
+    if (!DeleteEntry(Entries, *captions_, k)) {
         MessageDlg(DeleteRefusal, mtError, {mbOK});
         return;
     }
     ListBox1->SetHint(CountText(Entries.size()));
     Edit.Modified = 1;  // a delete is unsaved work: asked about before the document goes
-    DocumentChanged();
+    recovery_->EntryDeleted(k);
 }
 
 // Del in the list: Delete item on the selected caption; with none selected, nothing.

@@ -130,9 +130,9 @@ class TForm1 : public TForm, public FindView {
     // Open file's steps after its dialog, with the file the dialog holds; where file line `line`
     // landed, when one is asked for.
     std::optional<LineInEntry> LoadChosenFile(std::optional<std::uint64_t> line = std::nullopt);
-    // Those steps for `path`, the document read from `restored` when there is one.
+    // Those steps for `path`, the document `restored` when there is one.
     std::optional<LineInEntry> LoadFile(const std::string& path,
-                                        const std::optional<RecoveryCopy>& restored,
+                                        std::optional<RestoredWork> restored,
                                         std::optional<std::uint64_t> line = std::nullopt);
     void ShowFileLine(const LineInEntry& at);
     // The file the document was read from or last saved to, as it was then.
