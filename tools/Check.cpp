@@ -537,27 +537,15 @@ bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::
 
 }  // namespace
 
-int RunCheck(const Arguments& arguments) {
-    std::optional<std::vector<std::string>> paths = ParseCheckArguments(arguments);
-    if (!paths) return WrongCall;
+int RunCheck(const Call& call) {
     PrintingSink sink;
     std::size_t checked = 0;
-    const bool readable = checkFiles(*paths, sink, checked);
+    const bool readable = checkFiles(call.operands, sink, checked);
     if (sink.failed || !FlushStandardOutput()) return Failed;
     std::fprintf(stderr, "%s, %s in %s\n", counted(sink.errors, "error", "errors").c_str(),
                  counted(sink.warnings, "warning", "warnings").c_str(),
                  counted(checked, "file", "files").c_str());
     return readable && sink.errors == 0 ? Succeeded : Failed;
-}
-
-std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments) {
-    bool endOfOptions = !arguments.empty() && arguments.front() == "--";
-    if (endOfOptions) arguments.erase(arguments.begin());
-    bool option = std::any_of(arguments.begin(), arguments.end(), [](const std::string& file) {
-        return file.size() > 1 && file.front() == '-';
-    });
-    if (arguments.empty() || (option && !endOfOptions)) return std::nullopt;
-    return arguments;
 }
 
 }  // namespace Quillmere

@@ -148,8 +148,4 @@ class ThingChecker {
     bool indexed_ = false;
 };
 
-// The files of `check FILE...`: at least one; names that begin with '-' (but "-" itself) only
-// after "--", since check has no options. Nothing when the call is wrong.
-std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments);
-
 }  // namespace Quillmere

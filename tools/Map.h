@@ -28,14 +28,4 @@ std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList&
 // legend, axes and the bounding box of the positions. `heading` is UTF-8.
 std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading);
 
-struct MapArguments {
-    std::string in;
-    std::string out;
-    std::optional<std::string> section;
-};
-
-// `IN OUT [--section NAME]`, the option also before or between the files; nothing when the call
-// is wrong.
-std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments);
-
 }  // namespace Quillmere
