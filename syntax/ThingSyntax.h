@@ -29,8 +29,13 @@ bool lineHasWord(std::string_view text, std::string_view word);
 enum class EntryKind { None, Section, Thing };
 // `head` is the line up to its first NUL. A caller that knows the line lacks the letters "XX"
 // (or "Ne") passes false for mayHoldSection (or mayHoldThing), and that search is skipped.
-EntryKind EntryOpenedBy(std::string_view head, bool mayHoldSection = true,
-                        bool mayHoldThing = true);
+inline EntryKind EntryOpenedBy(std::string_view head, bool mayHoldSection = true,
+                               bool mayHoldThing = true) {
+    if (mayHoldSection && head.find(SectionWord) != std::string_view::npos)
+        return EntryKind::Section;
+    if (mayHoldThing && head.find(ThingWord) != std::string_view::npos) return EntryKind::Thing;
+    return EntryKind::None;
+}
 
 // A section marker line (up to its first NUL) is a start when it holds XXXSectionStart, else an
 // end when it holds XXXSectionEnd, else neither.
@@ -64,7 +69,18 @@ struct GroupLine {
 
 // Classifies a line (blanks around it ignored): `EndThing;`, `Start<Name>;`, `End<Name>;`, where
 // Name is letters, digits and '_'; anything else is None.
-GroupLine ClassifyGroupLine(std::string_view line);
+// Most lines are told apart here by their first letter: every group line starts with S or E.
+namespace detail {
+GroupLine ClassifyGroupLineFrom(std::string_view line, std::size_t first);
+}
+inline GroupLine ClassifyGroupLine(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+    if (first == line.size() ||
+        (line[first] != GroupStartWord.front() && line[first] != GroupEndWord.front()))
+        return {};
+    return detail::ClassifyGroupLineFrom(line, first);
+}
 
 // The value of a `Key value;` line (blanks around it ignored): the text between the key and the
 // first ';', without blanks. Nothing when the line is not such a line for `key`.

@@ -37,23 +37,32 @@ bool isKnownThingType(std::string_view type) {
     return std::find(ThingTypeNames.begin(), ThingTypeNames.end(), type) != ThingTypeNames.end();
 }
 
-// Appends to a string through a pointer, in room made for at most `most` bytes: a finding is
-// put together from many short pieces.
+// Appends to a text through a pointer, in room made for at most `most` bytes: a finding is put
+// together from many short pieces.
 class Appender {
   public:
-    Appender(std::string& out, std::size_t most) : out_(out), used_(out.size()) {
-        out_.resize(used_ + most);
-        next_ = out_.data() + used_;
-    }
-    ~Appender() { out_.resize(static_cast<std::size_t>(next_ - out_.data())); }
+    Appender(TextBuffer& out, std::size_t most) : out_(out), next_(out.room(most)) {}
+    ~Appender() { out_.endAt(next_); }
     Appender(const Appender&) = delete;
     Appender& operator=(const Appender&) = delete;
 
     void put(char c) { *next_++ = c; }
     void put(std::string_view text) {
-        if (text.empty()) return;
-        std::memcpy(next_, text.data(), text.size());
-        next_ += text.size();
+        const std::size_t size = text.size();
+        const char* from = text.data();
+        // Most pieces are short: two copies of a fixed size that overlap, rather than a call.
+        if (size >= 8 && size <= 16) {
+            std::memcpy(next_, from, 8);
+            std::memcpy(next_ + size - 8, from + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(next_, from, 4);
+            std::memcpy(next_ + size - 4, from + size - 4, 4);
+        } else if (size < 4) {
+            for (std::size_t i = 0; i < size; ++i) next_[i] = from[i];
+        } else {
+            std::memcpy(next_, from, size);
+        }
+        next_ += size;
     }
     template <std::size_t N>
     void put(const char (&text)[N]) {
@@ -61,12 +70,24 @@ class Appender {
         next_ += N - 1;
     }
     void number(std::uint64_t value) {
+        static constexpr char Pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
         char digits[NumberSize];
         char* first = digits + NumberSize;
-        do {
-            *--first = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+        while (value >= 100) {  // two digits a step
+            const auto pair = static_cast<std::size_t>(value % 100) * 2;
+            value /= 100;
+            *--first = Pairs[pair + 1];
+            *--first = Pairs[pair];
+        }
+        if (value >= 10) {
+            *--first = Pairs[value * 2 + 1];
+            *--first = Pairs[value * 2];
+        } else {
+            *--first = static_cast<char>('0' + value);
+        }
         put(std::string_view(first, static_cast<std::size_t>(digits + NumberSize - first)));
     }
     // 'WORDNAME;' with " of line LINE" after it when `line` is given.
@@ -85,8 +106,7 @@ class Appender {
     static constexpr std::size_t GroupLineSize = 24 + NumberSize;
 
   private:
-    std::string& out_;
-    std::size_t used_;
+    TextBuffer& out_;
     char* next_;
 };
 
@@ -99,6 +119,14 @@ std::string_view withoutLeadingZeros(std::string_view uid) {
 }
 
 }  // namespace
+
+void TextBuffer::grow(std::size_t needed) {
+    const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{4096}});
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
 
 const UidRegistry::Place* UidRegistry::claim(std::string_view uid, Place place) {
     uid = withoutLeadingZeros(uid);
@@ -265,8 +293,11 @@ void ThingChecker::groupStart(std::string_view name) {
 
 namespace {
 
+// FNV-1a: group names are short, and hashed where they are looked up.
 std::uint32_t nameHash(std::string_view name) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
 }
 
 }  // namespace
@@ -334,8 +365,14 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         }
         if (index == NoGroup) return NoGroup;
         indexed_ = true;
-        for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next)
-            indexGroup(open);
+        // Room for every open group at once: the table is not grown step by step meanwhile.
+        std::size_t open = 0;
+        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) ++open;
+        std::size_t slots = 64;
+        while (3 * slots < 4 * (open + 1)) slots *= 2;
+        nameSlots_.assign(slots, NameSlot{});
+        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next)
+            indexGroup(group);
     }
     const std::size_t slot = slotOf(name, nameHash(name));
     const GroupIndex index = nameSlots_[slot].group;
@@ -352,12 +389,13 @@ void ThingChecker::groupEnd(std::string_view name) {
     const GroupIndex index = takeLastOpenGroup(name);
     if (index == NoGroup) {
         {
-            Appender text(startFinding(), 2 * (name.size() + Appender::GroupLineSize) + 16);
+            Appender text(startFinding(lineNumber_, true),
+                          2 * (name.size() + Appender::GroupLineSize) + 16);
             text.groupLine(GroupEndWord, name);
             text.put(" without ");
             text.groupLine(GroupStartWord, name);
         }
-        finishFinding(lineNumber_, true);
+        finishFinding();
         return;
     }
     const Group& closed = groups_[index];
@@ -365,7 +403,7 @@ void ThingChecker::groupEnd(std::string_view name) {
         const Group& crossed = groups_[closed.next];
         const std::string_view crossedName = groupName(crossed);
         {
-            Appender text(startFinding(),
+            Appender text(startFinding(lineNumber_, true),
                           2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
             text.groupLine(GroupEndWord, name);
             text.put(" closes ");
@@ -374,7 +412,7 @@ void ThingChecker::groupEnd(std::string_view name) {
             text.groupLine(GroupStartWord, crossedName, crossed.line);
             text.put(" is still open");
         }
-        finishFinding(lineNumber_, true);
+        finishFinding();
     }
     closeGroup(index);
 }
@@ -397,7 +435,8 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
         const Group& group = groups_[open];
         const std::string_view name = groupName(group);
         {
-            Appender text(startFinding(), name.size() + Appender::GroupLineSize + 40);
+            Appender text(startFinding(atEndThing ? lineNumber_ : thingLastLine_, true),
+                          name.size() + Appender::GroupLineSize + 40);
             text.groupLine(GroupStartWord, name, group.line);
             if (atEndThing) {
                 text.put(" is not closed before 'EndThing;'");
@@ -405,7 +444,7 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
                 text.put(" is never closed");
             }
         }
-        finishFinding(atEndThing ? lineNumber_ : thingLastLine_, true);
+        finishFinding();
     }
     groups_.clear();
     groupNames_.clear();
@@ -445,19 +484,28 @@ void ThingChecker::uidLine(std::string_view uid) {
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
                           std::string_view shownPlace) {
-    AppendDisplayText(startFinding(), text);
-    finding_.text.append(shownPlace);
-    finishFinding(line, error);
-}
-
-std::string& ThingChecker::startFinding() {
     finding_.text.clear();
-    return finding_.text;
+    AppendDisplayText(finding_.text, text);
+    finding_.text.append(shownPlace);
+    Appender(startFinding(line, error), finding_.text.size()).put(finding_.text);
+    finishFinding();
 }
 
-void ThingChecker::finishFinding(std::uint64_t line, bool error) {
+TextBuffer& ThingChecker::startFinding(std::uint64_t line, bool error) {
     finding_.line = line;
     finding_.error = error;
+    direct_ = sink_.startText(line, error);
+    if (direct_ != nullptr) return *direct_;
+    scratch_.clear();
+    return scratch_;
+}
+
+void ThingChecker::finishFinding() {
+    if (direct_ != nullptr) {
+        sink_.finishText();
+        return;
+    }
+    finding_.text.assign(scratch_.view());
     sink_.report(finding_);
 }
 
@@ -472,25 +520,31 @@ namespace {
 class PrintingSink : public FindingSink {
   public:
     void report(const Finding& finding) override {
-        if (failed) return;
-        {
-            Appender out(pending_, path->size() + finding.text.size() + Appender::NumberSize + 16);
-            out.put(*path);
-            out.put(':');
-            out.number(finding.line);
-            if (finding.error) {
-                out.put(": error: ");
-            } else {
-                out.put(": warning: ");
-            }
-            out.put(finding.text);
-            out.put('\n');
+        TextBuffer* out = startText(finding.line, finding.error);
+        if (out == nullptr) return;
+        Appender(*out, finding.text.size()).put(finding.text);
+        finishText();
+    }
+    TextBuffer* startText(std::uint64_t line, bool error) override {
+        if (failed) return nullptr;
+        Appender out(pending_, path->size() + Appender::NumberSize + 16);
+        out.put(*path);
+        out.put(':');
+        out.number(line);
+        if (error) {
+            out.put(": error: ");
+        } else {
+            out.put(": warning: ");
         }
-        ++(finding.error ? errors : warnings);
+        ++(error ? errors : warnings);
+        return &pending_;
+    }
+    void finishText() override {
+        Appender(pending_, 1).put('\n');
         if (pending_.size() >= PendingLimit) flush();
     }
     void flush() {
-        if (!failed && !pending_.empty()) failed = !WriteText(pending_);
+        if (!failed && pending_.size() > 0) failed = !WriteText(pending_.view());
         pending_.clear();
     }
     const std::string* path = nullptr;
@@ -500,7 +554,7 @@ class PrintingSink : public FindingSink {
 
   private:
     static constexpr std::size_t PendingLimit = 1 << 16;
-    std::string pending_;
+    TextBuffer pending_;
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {
