@@ -17,6 +17,8 @@ inline constexpr std::string_view SectionEndWord = "XXXSectionEnd";
 inline constexpr std::string_view ThingWord = "NewThing";
 // Every marker holds it.
 inline constexpr std::string_view MarkerWord = "XXX";
+// The line a file starts with, as the game and the editor's Save write it.
+inline constexpr std::string_view VersionLine = "Version 2;";
 
 // The part of a text that marker tests and searches look at: everything before the first NUL.
 std::string_view textBeforeNul(std::string_view text);

@@ -18,7 +18,6 @@ namespace Quillmere {
 
 namespace {
 
-constexpr std::string_view VersionLine = "Version 2;";
 constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
 
 std::string quoted(std::string_view text) {
