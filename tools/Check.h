@@ -176,7 +176,7 @@ class ThingChecker {
         Group& back() { return (*this)[size_ - 1]; }
         void push_back(const Group& group) {
             if ((size_ >> ChunkBits) == chunks_.size())
-                chunks_.push_back(std::make_unique<Group[]>(std::size_t{1} << ChunkBits));
+                chunks_.emplace_back(new Group[std::size_t{1} << ChunkBits]);  // not zeroed
             (*this)[size_++] = group;
         }
         void pop_back() { --size_; }
