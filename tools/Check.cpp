@@ -278,9 +278,8 @@ void ThingChecker::thingLine(std::string_view text) {
 
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
-    if (groups_.size() >= NoGroup) throw std::length_error("too many groups in one thing");
-    groups_.push_back(
-        Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, true});
+    if (groups_.size() >= ClosedGroup) throw std::length_error("too many groups in one thing");
+    groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup});
     // Room for many names at once: the string is not copied as it grows from small, and only
     // the pages written are ever touched.
     if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
@@ -305,7 +304,7 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) cons
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
     while (nameSlots_[slot].group != NoGroup &&
-           (nameSlots_[slot].hash != hash || groupName(groups_[nameSlots_[slot].group]) != name))
+           (nameSlots_[slot].hash != hash || groupName(nameSlots_[slot].group) != name))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -324,7 +323,7 @@ void ThingChecker::indexGroup(GroupIndex index) {
             nameSlots_[slot] = old;
         }
     }
-    const std::string_view name = groupName(groups_[index]);
+    const std::string_view name = groupName(index);
     const std::uint32_t hash = nameHash(name);
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
     if (slot.group == NoGroup) {
@@ -359,7 +358,7 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         constexpr int FewSteps = 16;
         GroupIndex index = lastOpen_;
         for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
-            if (groupName(groups_[index]) == name) return index;
+            if (groupName(index) == name) return index;
             index = groups_[index].previous;
         }
         if (index == NoGroup) return NoGroup;
@@ -400,7 +399,7 @@ void ThingChecker::groupEnd(std::string_view name) {
     const Group& closed = groups_[index];
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
-        const std::string_view crossedName = groupName(crossed);
+        const std::string_view crossedName = groupName(closed.next);
         {
             Appender text(startFinding(lineNumber_, true),
                           2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
@@ -419,10 +418,10 @@ void ThingChecker::groupEnd(std::string_view name) {
 // Unlinks the group; groups at the end of the list that are all closed give their room back.
 void ThingChecker::closeGroup(GroupIndex index) {
     Group& group = groups_[index];
-    group.open = false;
+    group.sameName = ClosedGroup;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
     (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
-    while (!groups_.empty() && !groups_.back().open) {
+    while (!groups_.empty() && groups_.back().sameName == ClosedGroup) {
         groupNames_.resize(groups_.back().nameStart);
         groups_.pop_back();
     }
@@ -432,7 +431,7 @@ void ThingChecker::closeGroup(GroupIndex index) {
 void ThingChecker::reportOpenGroups(bool atEndThing) {
     for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
-        const std::string_view name = groupName(group);
+        const std::string_view name = groupName(open);
         {
             Appender text(startFinding(atEndThing ? lineNumber_ : thingLastLine_, true),
                           name.size() + Appender::GroupLineSize + 40);
@@ -508,8 +507,11 @@ void ThingChecker::finishFinding() {
     sink_.report(finding_);
 }
 
-std::string_view ThingChecker::groupName(const Group& group) const {
-    return std::string_view(groupNames_).substr(group.nameStart, group.nameSize);
+std::string_view ThingChecker::groupName(GroupIndex index) const {
+    const std::size_t start = groups_[index].nameStart;
+    const std::size_t end =
+        index + 1u < groups_.size() ? groups_[index + 1u].nameStart : groupNames_.size();
+    return std::string_view(groupNames_).substr(start, end - start);
 }
 
 namespace {

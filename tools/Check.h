@@ -95,15 +95,15 @@ class ThingChecker {
     // Groups are numbered in 32 bits: that many groups' records would not fit in memory.
     using GroupIndex = std::uint32_t;
     struct Group {
-        std::size_t nameStart;  // in groupNames_
-        std::size_t nameSize;
+        std::size_t nameStart;  // in groupNames_, up to the next group's name or the end
         std::uint64_t line;
         GroupIndex previous;  // NoGroup at the ends
         GroupIndex next;
-        GroupIndex sameName;  // the open group of this name opened before it, when indexed
-        bool open;
+        GroupIndex sameName;  // the open group of this name opened before it, when indexed;
+                              // ClosedGroup once it is closed
     };
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
+    static constexpr GroupIndex ClosedGroup = NoGroup - 1;
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -128,7 +128,7 @@ class ThingChecker {
     // text, already UTF-8 (group names are ASCII), is what finishFinding reports.
     TextBuffer& startFinding(std::uint64_t line, bool error);
     void finishFinding();
-    std::string_view groupName(const Group& group) const;
+    std::string_view groupName(GroupIndex index) const;
 
     int file_;
     const std::vector<std::string>& fileNames_;
