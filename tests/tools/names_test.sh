@@ -52,6 +52,6 @@ done
 cp "$work/source" "$work/level.tng"
 "$tool" map "$work/level.tng" "$work/out.svg" --section $'\e[2J\nB' 2>"$work/err"
 one_line "map's unknown section" "$work/err" \
-    "tngtool: $work/level.tng: no section named \"\\x1b[2J\\nB\""
+    "tngtool: $work/level.tng: no section named \"\\x1b[2J\\nB\"; its section: \"A\""
 
 exit $((failures > 0))
