@@ -22,6 +22,7 @@
 #include "rtl/Errors.h"
 #include "rtl/RecoveryStore.h"
 #include "rtl/SaveSteps.h"
+#include "rtl/ShownName.h"
 
 namespace Quillmere {
 
@@ -647,7 +648,8 @@ FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const F
         return written;
     } catch (const InOutError& error) {
         copy.keep();
-        throw error.WithNote("the whole new content is kept in " + copy.path());
+        throw error.WithNote("the whole new content is kept in " +
+                             ShownNameInCodePage(copy.path()));
     }
 }
 

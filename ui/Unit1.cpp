@@ -13,6 +13,7 @@
 #include "platform/TApplication.h"
 #include "rtl/Errors.h"
 #include "ui/ApplicationTitle.h"
+#include "ui/RowNotes.h"
 #include "ui/Unit2.h"
 
 namespace Quillmere {
@@ -51,6 +52,7 @@ TForm1::TForm1() {
     // The outer 537 x 340 less a 4-pixel frame and a 19-pixel title bar.
     SetClientSize(529, 313);
     UseButtonFaceColour();
+    SetIcon(ApplicationIcon);
     SetFont(WindowFonts(), 11);
     CreateComponents();
     captions_ = std::make_unique<ListBoxCaptions>(*ListBox1->Items);
@@ -79,6 +81,14 @@ void TForm1::CreateComponents() {
     Button4 = new TButton(this);
     PopupMenu1 = new TPopupMenu(this);
     Deleteitem1 = new TMenuItem(PopupMenu1);
+    OpenFileKey = new TShortCut(this, "Ctrl+O");
+    SaveKey = new TShortCut(this, "Ctrl+S");
+    SaveFileKey = new TShortCut(this, "Ctrl+Shift+S");
+    SearchKey = new TShortCut(this, "Ctrl+F");
+    FindNextKey = new TShortCut(this, "F3");
+    DeleteKey = new TShortCut(ListBox1, "Del", ShortCutScope::Control);
+    AddNewThingKey = new TShortCut(this, "Ctrl+N");
+    Splitter1 = new TSplitter(this);
 }
 
 void TForm1::PlaceComponents() {
@@ -99,6 +109,8 @@ void TForm1::PlaceComponents() {
     Memo1->SetBounds(8, 16, 313, 249);
     Memo1->SetAnchors(akLeft | akTop | akRight | akBottom);
     Memo1->SetTabOrder(0);
+    Splitter1->SetBounds(185, 8, 7, 273);
+    Splitter1->SetAnchors(akLeft | akTop | akBottom);
 
     const struct {
         TButton* button;
@@ -106,21 +118,29 @@ void TForm1::PlaceComponents() {
         TAnchors side;
         const char* caption;
         int tabOrder;
-    } buttons[] = {{Button1, 8, 81, akLeft, "Open file", 2},
-                   {Button2, 104, 81, akLeft, "Save file", 3},
-                   {Button3, 432, 89, akRight, "Search", 4},
-                   {Button4, 336, 89, akRight, "Add NewThing", 5}};
+        const char* hint;  // with the command's keys
+    } buttons[] = {
+        {Button1, 8, 81, akLeft, "Open file", 2, "Open a thing file (Ctrl+O)"},
+        {Button2, 104, 81, akLeft, "Save file", 3,
+         "Save the document to a file you choose (Ctrl+Shift+S).\nCtrl+S saves it to the open "
+         "file at once."},
+        {Button3, 432, 89, akRight, "Search", 4,
+         "Find a text in the entries (Ctrl+F).\nF3 finds the next one."},
+        {Button4, 336, 89, akRight, "Add NewThing", 5,
+         "Add a new thing after a section start (Ctrl+N)"}};
     for (const auto& placed : buttons) {
         placed.button->SetBounds(placed.left, 288, placed.width, 17);
         placed.button->SetAnchors(placed.side | akBottom);
         placed.button->SetCaption(placed.caption);
         placed.button->SetTabOrder(placed.tabOrder);
+        placed.button->SetHint(placed.hint);
     }
 
     OpenDialog1->SetFilter(TngFilter);
     SaveDialog1->SetFilter(TngFilter);
     SaveDialog1->SetDefaultExt("tng");
     Deleteitem1->SetCaption("Delete item");
+    Deleteitem1->SetShortCutText(DeleteKey->Keys());
 }
 
 void TForm1::ConnectHandlers() {
@@ -138,6 +158,16 @@ void TForm1::ConnectHandlers() {
     Memo1->OnChange = handler(&TForm1::Memo1Change);
     PopupMenu1->OnPopup = handler(&TForm1::PopupMenu1Popup);
     Deleteitem1->OnClick = handler(&TForm1::Deleteitem1Click);
+    // A command's key does what its button does, when the button is enabled.
+    OpenFileKey->OnExecute = [this](TObject*) { Button1->Click(); };
+    SaveFileKey->OnExecute = [this](TObject*) { Button2->Click(); };
+    SearchKey->OnExecute = [this](TObject*) { Button3->Click(); };
+    AddNewThingKey->OnExecute = [this](TObject*) { Button4->Click(); };
+    SaveKey->OnExecute = handler(&TForm1::SaveKeyExecute);
+    FindNextKey->OnExecute = handler(&TForm1::FindNextKeyExecute);
+    DeleteKey->OnExecute = handler(&TForm1::DeleteKeyExecute);
+    Splitter1->OnMoving = [this](int wanted) { return WidenList(wanted); };
+    ListBox1->OnItemNote = [this](int k) { return RowNote(Entries, *captions_, k); };
     OnDragFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept) {
         FormDragFiles(Sender, FileNames, Accept);
     };
@@ -208,7 +238,7 @@ std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> l
 
 // A line is looked for in the file only: the lines of a recovered copy are not the file's.
 std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
-                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<RestoredWork> restored,
                                             std::optional<std::uint64_t> line) {
     if (Form2 != nullptr && Form2->Visible()) Form2->Close();
     Entries.clear();
@@ -216,9 +246,12 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
     foundTextShown_ = false;
     ListBox1->Items->Clear();
     recovery_->Discard();
+    // Until the file is read the document holds none: Ctrl+S then writes no file it failed to read.
+    documentPath_.clear();
+    documentIdentity_.reset();
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
     std::optional<FileIdentity> identity = IdentityOf(path);
-    if (restored) identity = restored->record.identity;
+    if (restored) identity = restored->copy.record.identity;
     std::optional<LineInEntry> at;
     std::optional<EarlyRead::Result> early;
     if (earlyRead_ != nullptr) {
@@ -231,22 +264,28 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
         captions_->appendMany(std::move(early->captions));
         at = early->at;
         early.reset();
-    } else if (line && !restored) {
+    } else if (restored) {
+        Entries = std::move(restored->entries);
+        captions_->appendMany(std::move(restored->captions));
+    } else if (line) {
         at = LoadThingFileAt(path, Entries, *captions_, *line);
     } else {
-        LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);
+        LoadThingFile(path, Entries, *captions_);
     }
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
-    if (ListBox1->Items->Count() > 0) {
-        SetCommandStates(true);
-        Edit.Modified = restored ? 1 : 0;
-    } else {
-        SetCommandStates(false);
+    SetCommandStates(ListBox1->Items->Count() > 0);
+    if (ListBox1->Items->Count() > 0) Edit.Modified = 0;
+    if (restored) {
+        Edit.Modified = 1;  // restored work is unsaved work, even without any entry
+        Button2->SetEnabled(true);
     }
     SetFileCaption(path);
     SetDocumentFile(path, identity);
-    if (restored) recovery_->TakeOver(*restored);
+    if (restored)
+        recovery_->TakeOver(*restored);
+    else
+        recovery_->FileRead();
     return at;
 }
 
@@ -257,15 +296,20 @@ void TForm1::ShowFileLine(const LineInEntry& at) {
     Memo1->SetFocus();
 }
 
+// The save dialog then proposes that file, so that saving over it is Enter and Yes.
 void TForm1::SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity) {
     documentPath_ = path;
+    SaveDialog1->SetFileName(path);
     documentIdentity_ = identity;
     reloadOffered_.reset();
     recovery_->SetFile(path, identity);
 }
 
 void TForm1::RestoreLeftWork() {
-    if (std::optional<RecoveryCopy> copy = AskToRestoreLatest()) LoadFile(copy->record.path, copy);
+    if (std::optional<RestoredWork> work = AskToRestoreLatest()) {
+        const std::string path = work->copy.record.path;
+        LoadFile(path, std::move(work));
+    }
 }
 
 void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
@@ -303,11 +347,38 @@ void TForm1::FitHorizontalExtent() {
     ListBox1->SetHorizontalExtent(ListBox1->WidestItemWidth("x"));
 }
 
+int TForm1::WidenList(int wanted) {
+    constexpr int ListRoom = 60, PaneRoom = 120;
+    const int change =
+        std::clamp(wanted, ListRoom - ListBox1->Width(), GroupBox2->Width() - PaneRoom);
+    if (change == 0) return 0;
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), GroupBox1->Width() + change,
+                         GroupBox1->Height());
+    ListBox1->SetBounds(ListBox1->Left(), ListBox1->Top(), ListBox1->Width() + change,
+                        ListBox1->Height());
+    GroupBox2->SetBounds(GroupBox2->Left() + change, GroupBox2->Top(),
+                         GroupBox2->Width() - change, GroupBox2->Height());
+    return change;
+}
+
 void TForm1::Button2Click(TObject* /*Sender*/) { SaveFile(); }
 
 bool TForm1::SaveFile() {
     if (!SaveDialog1->Execute()) return false;
-    const std::string path = SaveDialog1->FileName();
+    return SaveTo(SaveDialog1->FileName());
+}
+
+// Ctrl+S: the document goes back to its own file at once; without one, Save file asks where.
+void TForm1::SaveKeyExecute(TObject* /*Sender*/) {
+    if (!Button2->Enabled()) return;
+    if (documentPath_.empty()) {
+        SaveFile();
+    } else {
+        SaveTo(documentPath_);
+    }
+}
+
+bool TForm1::SaveTo(const std::string& path) {
     std::optional<ReplaceCheck> accepted;
     if (!MayReplace(path, accepted)) return false;
     recovery_->WaitForWriter();
@@ -361,11 +432,15 @@ void TForm1::StorePaneChange(int k) {
         entry < Entries.size() &&
         Entries[entry].size() + change.inserted.size() - change.removed == Memo1->Length()) {
         StoreEditedSplice(Entries, Edit, k, change.from, change.removed, change.inserted);
+        recovery_->EntryEdited(k, change.from, change.removed, change.inserted);
     } else {
-        StoreEditedText(Entries, Edit, k, Memo1->Text());
+        const std::string text = Memo1->Text();
+        if (entry < Entries.size()) recovery_->EntryTextSet(k, Entries[entry], text);
+        StoreEditedText(Entries, Edit, k, text);
     }
     storedEntry_ = k;
     storedRevision_ = change.revision;
+    ListBox1->ItemNoteChanged(k);
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
@@ -373,13 +448,44 @@ void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
 }
 
 void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
-    if (!DeleteEntry(Entries, *captions_, ListBox1->ItemIndex())) {
+    const int k = ListBox1->ItemIndex();
+    if (!DeleteEntry(Entries, *captions_, k)) {
         MessageDlg(DeleteRefusal, mtError, {mbOK});
         return;
     }
     ListBox1->SetHint(CountText(Entries.size()));
     Edit.Modified = 1;  // a delete is unsaved work: asked about before the document goes
-    DocumentChanged();
+    recovery_->EntryDeleted(k);
+}
+
+// Del in the list: Delete item on the selected caption; with none selected, nothing.
+void TForm1::DeleteKeyExecute(TObject* /*Sender*/) {
+    if (Deleteitem1->Enabled() && ListBox1->ItemIndex() >= 0) Deleteitem1Click(this);
+}
+
+// F3: the next hit of the last search text, as Find Next gives it; with no search yet, the find
+// dialog opens. Without the dialog, the pane stores nothing while the hit is shown, and is then
+// as the dialog's closing leaves it, the keys on the found text.
+void TForm1::FindNextKeyExecute(TObject* /*Sender*/) {
+    if (!Button3->Enabled()) return;
+    if (FindDialog1->Visible()) {
+        if (!FindDialog1->FindText().empty()) FindDialog1Find(this);
+        return;
+    }
+    if (Search.LastFindText.empty()) {
+        Button3Click(this);
+        return;
+    }
+    Search.SearchActive = 1;
+    struct Unlock {
+        TForm1& form;
+        ~Unlock() {
+            form.Search.SearchActive = 0;
+            form.SetPaneReadOnly(false);
+        }
+    } unlock{*this};
+    FindNext(Entries, *captions_, Search, *this, Search.LastFindText);
+    if (foundTextShown_) Memo1->SetFocus();
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {

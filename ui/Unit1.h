@@ -21,6 +21,8 @@
 #include "platform/TOpenDialog.h"
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
+#include "platform/TShortCut.h"
+#include "platform/TSplitter.h"
 #include "ui/EarlyRead.h"
 #include "ui/ListBoxCaptions.h"
 #include "ui/Recovery.h"
@@ -45,6 +47,16 @@ class TForm1 : public TForm, public FindView {
     TButton* Button4;
     TPopupMenu* PopupMenu1;
     TMenuItem* Deleteitem1;
+    // The commands' keys.
+    TShortCut* OpenFileKey;
+    TShortCut* SaveKey;
+    TShortCut* SaveFileKey;
+    TShortCut* SearchKey;
+    TShortCut* FindNextKey;
+    TShortCut* DeleteKey;
+    TShortCut* AddNewThingKey;
+    // Between the list and the content pane: widens the list's column.
+    TSplitter* Splitter1;
 
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -58,6 +70,9 @@ class TForm1 : public TForm, public FindView {
     void Memo1Change(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void Deleteitem1Click(TObject* Sender);
+    void SaveKeyExecute(TObject* Sender);
+    void FindNextKeyExecute(TObject* Sender);
+    void DeleteKeyExecute(TObject* Sender);
     void FormDragFiles(TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept);
     void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
 
@@ -115,9 +130,9 @@ class TForm1 : public TForm, public FindView {
     // Open file's steps after its dialog, with the file the dialog holds; where file line `line`
     // landed, when one is asked for.
     std::optional<LineInEntry> LoadChosenFile(std::optional<std::uint64_t> line = std::nullopt);
-    // Those steps for `path`, the document read from `restored` when there is one.
+    // Those steps for `path`, the document `restored` when there is one.
     std::optional<LineInEntry> LoadFile(const std::string& path,
-                                        const std::optional<RecoveryCopy>& restored,
+                                        std::optional<RestoredWork> restored,
                                         std::optional<std::uint64_t> line = std::nullopt);
     void ShowFileLine(const LineInEntry& at);
     // The file the document was read from or last saved to, as it was then.
@@ -126,7 +141,12 @@ class TForm1 : public TForm, public FindView {
     bool MayReplace(const std::string& path, std::optional<ReplaceCheck>& accepted);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
+    // Save file's steps after its dialog, onto `path`; false when the user keeps the file.
+    bool SaveTo(const std::string& path);
     void FitHorizontalExtent();
+    // Gives the list `wanted` pixels more width (less when negative) and the pane as many less,
+    // each keeping some room; returns the change made. Layout only: nothing is kept.
+    int WidenList(int wanted);
 
     std::unique_ptr<ListBoxCaptions> captions_;
     // The pane shows a text Find Next found, selected, and nothing has replaced it since.
