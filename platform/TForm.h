@@ -37,7 +37,9 @@ class TForm : public TControl {
     // The colour of button faces as the background.
     void UseButtonFaceColour();
     // The window's icon, drawn from an SVG file (a resource path such as ":/icon.svg") at the
-    // sizes desktops show; a file that cannot be drawn leaves the icon as it was.
+    // sizes desktops show; a file that cannot be drawn leaves the icon as it was. On Windows
+    // every window already shows the program file's icon, drawn from the same SVG file when the
+    // program is built (WindowIconWindows.cpp).
     void SetIcon(const std::string& svgFile);
     void SetActiveControl(TControl* control) { activeControl_ = control; }
 

@@ -1,25 +1,21 @@
+// The recovery folder's rules, the same on every system, on the file calls of
+// RecoveryFolderFiles.h: the records' format, the journal and copy files, their listing.
 #include "rtl/RecoveryStore.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "rtl/Errors.h"
+#include "rtl/RecoveryFolderFiles.h"
+#include "rtl/System.h"
 
 namespace Quillmere {
+
+using namespace RecoveryFiles;
 
 namespace {
 
@@ -33,109 +29,16 @@ constexpr std::uint64_t RecordLimit = 4096;
 // Unreadable records, and their copies, are kept this long for the user to look at.
 constexpr std::int64_t UnreadableKeptSeconds = 7 * 24 * 3600;
 
-std::string stateHome() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return state;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user != nullptr ? user->pw_dir : "/tmp";
-    }
-    return std::string(home) + "/.local/state";
-}
-
-// The folder's path, made or not.
-std::string folderPath() { return stateHome() + "/quillmere"; }
-
-// The folder of whole copies when the state folder cannot be used: $TMPDIR/quillmere-UID.
-std::string temporaryFolderPath() {
-    const char* temporary = std::getenv("TMPDIR");
-    const std::string base = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
-    return base + "/quillmere-" + std::to_string(::geteuid());
-}
-
-void makeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) throw InOutError::fromErrno(errno);
-        if (slash == std::string::npos) return;
-    }
-}
-
-// The user's own folder (not a link), which no one else may write to, as ssh wants ~/.ssh.
-bool isPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
-}
-
 std::string privateFolder(const std::string& path) {
-    makeFolders(path);
-    if (!isPrivateFolder(path))
+    MakeFolders(path);
+    if (!IsPrivateFolder(path))
         throw InOutError(5).WithNote("the recovery folder " + path +
                                      " belongs to another user or others may write to it");
     return path;
 }
 
-// A folder's file (a copy, a journal, a record) opened for reading: never through a link, never
-// waiting on a FIFO or a device, and only when it is a regular file; -1 with errno otherwise.
-int openFolderFile(const std::string& path, struct stat& info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
-// Reads the regular file `path` whole when it holds at most `limit` bytes (its start, up to
-// `limit` bytes, when `start`); nothing otherwise.
-std::optional<std::string> readBounded(const std::string& path, std::uint64_t limit,
-                                       bool start = false) {
-    struct stat info {};
-    const int fd = openFolderFile(path, info);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size <= limit || start) {
-        bytes.emplace(static_cast<std::size_t>(std::min(size, limit)), '\0');
-        std::size_t done = 0;
-        while (done < bytes->size()) {
-            const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        bytes->resize(done);
-    }
-    ::close(fd);
-    if (!bytes) errno = EFBIG;
-    return bytes;
-}
-
-// Writes `path` as a file of the user's alone (0600): a temporary file beside it, flushed and
-// renamed over it. Returns the new file open for appending when `keepOpen`, else -1.
-int writePrivateFile(const std::string& path, const FileWriter& write, bool keepOpen = false) {
-    const std::string part = path + PartSuffix;
-    ::unlink(part.c_str());  // a leftover of a killed writer of the same stem
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw InOutError::fromErrno(errno);
-    try {
-        FileSink sink(fd);
-        write(sink);
-        sink.flush();
-        if (::fdatasync(fd) != 0) throw InOutError::fromErrno(errno);
-        if (::rename(part.c_str(), path.c_str()) != 0) throw InOutError::fromErrno(errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(part.c_str());
-        throw;
-    }
-    if (keepOpen && ::fcntl(fd, F_SETFL, O_APPEND) == 0) return fd;
-    ::close(fd);
-    return -1;
+std::string stemFile(const std::string& folder, const std::string& stem, const char* suffix) {
+    return InFolder(folder, stem + suffix);
 }
 
 // A path on one line: '%', blanks and control bytes as %XX.
@@ -217,31 +120,18 @@ std::optional<RecoveryRecord> parseRecord(const std::string& text) {
     return record;
 }
 
-std::string readSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 void writeRecord(const std::string& folder, const std::string& stem, const RecoveryRecord& record) {
     const std::string text = recordText(record);
-    writePrivateFile(folder + "/" + stem + RecordSuffix, [&](FileSink& sink) { sink.write(text); });
+    WritePrivateFile(stemFile(folder, stem, RecordSuffix),
+                     [&](FileSink& sink) { sink.write(text); }, false);
 }
 
 void removeStem(const std::string& folder, const std::string& stem) noexcept {
     for (const char* suffix : {CopySuffix, JournalSuffix, RecordSuffix}) {
-        const std::string path = folder + "/" + stem + suffix;
-        ::unlink(path.c_str());
-        ::unlink((path + PartSuffix).c_str());
+        const std::string path = stemFile(folder, stem, suffix);
+        Remove(path);
+        Remove(path + PartSuffix);
     }
-}
-
-// The program file's name, whatever name the program was started by (a link `qm`).
-std::string ownProgramName() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(program_invocation_short_name) : program.filename().string();
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -250,28 +140,23 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-std::string RecoveryFolder() { return privateFolder(folderPath()); }
+std::string RecoveryFolder() { return privateFolder(FolderPath()); }
 
 std::string NewRecoveryStem() {
-    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    const long pid = CurrentProcessId();
+    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(pid));
     char stem[64];
-    std::snprintf(stem, sizeof stem, "%ld-%08llx", static_cast<long>(::getpid()),
+    std::snprintf(stem, sizeof stem, "%ld-%08llx", pid,
                   static_cast<unsigned long long>(random() & 0xffffffffu));
     return stem;
-}
-
-std::string RecoveryPathOf(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.string();
 }
 
 RecoveryRecord OwnRecord(const std::string& path, const FileIdentity& identity) {
     RecoveryRecord record;
     record.path = path;
     record.identity = identity;
-    record.program = ownProgramName();
-    record.pid = static_cast<long>(::getpid());
+    record.program = OwnProgramName();
+    record.pid = CurrentProcessId();
     record.processStart = ProcessStart(record.pid);
     record.executable = ExecutableOf(record.pid).value_or(FileIdentity{});
     return record;
@@ -283,11 +168,11 @@ std::string WriteRecoveryCopy(const std::string& stem, const RecoveryRecord& rec
     try {
         folder = RecoveryFolder();
     } catch (const InOutError&) {
-        folder = privateFolder(temporaryFolderPath());
+        folder = privateFolder(TemporaryFolderPath());
     }
     writeRecord(folder, stem, record);
-    const std::string copy = folder + "/" + stem + CopySuffix;
-    writePrivateFile(copy, write);
+    const std::string copy = stemFile(folder, stem, CopySuffix);
+    WritePrivateFile(copy, write, false);
     return copy;
 }
 
@@ -295,47 +180,18 @@ int WriteRecoveryJournal(const std::string& stem, const RecoveryRecord& record,
                          std::string_view bytes) {
     const std::string folder = RecoveryFolder();
     writeRecord(folder, stem, record);
-    const int journal = writePrivateFile(
-        folder + "/" + stem + JournalSuffix, [&](FileSink& sink) { sink.write(bytes); }, true);
-    ::unlink((folder + "/" + stem + CopySuffix).c_str());  // the journal holds it all now
-    if (journal < 0) throw InOutError::fromErrno(errno);
-    return journal;
-}
-
-void AppendRecoveryJournal(int journal, std::string_view bytes) {
-    FileSink sink(journal);
-    sink.write(bytes);
-    sink.flush();
-    if (::fdatasync(journal) != 0) throw InOutError::fromErrno(errno);
-}
-
-void CloseRecoveryJournal(int journal) noexcept {
-    if (journal >= 0) ::close(journal);
-}
-
-int ReopenRecoveryJournal(const std::string& stem, std::uint64_t length) noexcept {
-    const std::string path = folderPath() + "/" + stem + JournalSuffix;
-    const int journal = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (journal < 0) return -1;
-    struct stat info {};
-    if (::fstat(journal, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::ftruncate(journal, static_cast<off_t>(length)) != 0) {
-        ::close(journal);
-        return -1;
-    }
+    const int journal = WritePrivateFile(
+        stemFile(folder, stem, JournalSuffix), [&](FileSink& sink) { sink.write(bytes); }, true);
+    Remove(stemFile(folder, stem, CopySuffix));  // the journal holds it all now
     return journal;
 }
 
 std::string ReadRecoveryFile(const std::string& path, std::uint64_t limit) {
-    std::optional<std::string> bytes = readBounded(path, limit);
-    if (!bytes) throw InOutError::fromErrno(errno == ELOOP ? EACCES : errno);
-    return std::move(*bytes);
+    return ReadBounded(path, limit, false);
 }
 
 std::string ReadRecoveryFileStart(const std::string& path, std::uint64_t size) {
-    std::optional<std::string> bytes = readBounded(path, size, true);
-    if (!bytes) throw InOutError::fromErrno(errno == ELOOP ? EACCES : errno);
-    return std::move(*bytes);
+    return ReadBounded(path, size, true);
 }
 
 void WriteRecoveryRecord(const std::string& stem, const RecoveryRecord& record) {
@@ -350,47 +206,51 @@ bool TakeOverRecoveryCopy(const std::string& from, const std::string& to,
     writeRecord(folder, to, record);
     bool moved = false;
     for (const char* suffix : {CopySuffix, JournalSuffix})
-        moved |= ::rename((folder + "/" + from + suffix).c_str(),
-                          (folder + "/" + to + suffix).c_str()) == 0;
+        moved |= Rename(stemFile(folder, from, suffix), stemFile(folder, to, suffix));
     if (!moved) {
-        ::unlink((folder + "/" + to + RecordSuffix).c_str());
+        Remove(stemFile(folder, to, RecordSuffix));
         return false;
     }
-    ::unlink((folder + "/" + from + RecordSuffix).c_str());
+    Remove(stemFile(folder, from, RecordSuffix));
     return true;
 }
 
 void RemoveRecoveryCopy(const std::string& stem) noexcept {
-    removeStem(folderPath(), stem);
-    removeStem(temporaryFolderPath(), stem);
+    try {
+        removeStem(FolderPath(), stem);
+        removeStem(TemporaryFolderPath(), stem);
+    } catch (...) {  // a path that cannot be made holds nothing to remove
+    }
 }
 
 namespace {
 
-// The regular file `path` (never followed through a link): its modification time.
-std::optional<std::int64_t> regularFileTime(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return info.st_mtim.tv_sec;
+// A record's writer runs while its process runs, and runs the same program file when the record
+// names one.
+bool writerRunning(const RecoveryRecord& record) {
+    if (!ProcessRunning(record.pid, record.processStart)) return false;
+    if (record.executable.device == 0 && record.executable.inode == 0) return true;
+    const std::optional<FileIdentity> runs = ExecutableOf(record.pid);
+    return !runs || (runs->device == record.executable.device &&
+                     runs->inode == record.executable.inode);
 }
 
 void listFolder(const std::string& folder, std::vector<RecoveryCopy>& copies,
                 std::vector<std::string>* unreadable) {
-    if (!isPrivateFolder(folder)) return;  // another user could have planted what it holds
-    DIR* items = ::opendir(folder.c_str());
-    if (items == nullptr) return;
+    if (!IsPrivateFolder(folder)) return;  // another user could have planted what it holds
     const std::int64_t now = std::time(nullptr);
-    while (const dirent* item = ::readdir(items)) {
-        const std::string name = item->d_name;
+    for (const std::string& name : FolderNames(folder)) {
         if (name[0] == '.' || !endsWith(name, RecordSuffix)) continue;
         const std::string stem = name.substr(0, name.size() - std::string(RecordSuffix).size());
-        const std::string recordPath = folder + "/" + name;
-        const std::optional<std::string> text = readBounded(recordPath, RecordLimit);
-        const std::optional<RecoveryRecord> record = text ? parseRecord(*text) : std::nullopt;
+        const std::string recordPath = InFolder(folder, name);
+        std::optional<RecoveryRecord> record;
+        try {
+            record = parseRecord(ReadBounded(recordPath, RecordLimit, false));
+        } catch (const InOutError&) {
+        }
         if (!record) {
-            struct stat info {};
-            if (::lstat(recordPath.c_str(), &info) == 0 &&
-                now - info.st_mtim.tv_sec > UnreadableKeptSeconds)
+            const std::optional<std::int64_t> written = ModificationTime(recordPath, false);
+            if (written && now - *written > UnreadableKeptSeconds)
                 removeStem(folder, stem);
             else if (unreadable != nullptr)
                 unreadable->push_back(recordPath);
@@ -399,27 +259,20 @@ void listFolder(const std::string& folder, std::vector<RecoveryCopy>& copies,
         RecoveryCopy copy;
         copy.stem = stem;
         copy.record = *record;
-        copy.writerRunning = ProcessRunning(record->pid, record->processStart);
-        if (copy.writerRunning &&
-            (record->executable.device != 0 || record->executable.inode != 0)) {
-            const std::optional<FileIdentity> runs = ExecutableOf(record->pid);
-            copy.writerRunning = !runs || (runs->device == record->executable.device &&
-                                           runs->inode == record->executable.inode);
-        }
+        copy.writerRunning = writerRunning(*record);
         const std::optional<std::int64_t> journalTime =
-            regularFileTime(folder + "/" + stem + JournalSuffix);
+            ModificationTime(stemFile(folder, stem, JournalSuffix), true);
         const std::optional<std::int64_t> copyTime =
-            regularFileTime(folder + "/" + stem + CopySuffix);
+            ModificationTime(stemFile(folder, stem, CopySuffix), true);
         if (!journalTime && !copyTime) {
-            if (!copy.writerRunning) ::unlink(recordPath.c_str());
+            if (!copy.writerRunning) Remove(recordPath);
             continue;
         }
-        if (journalTime) copy.journalPath = folder + "/" + stem + JournalSuffix;
-        if (copyTime) copy.copyPath = folder + "/" + stem + CopySuffix;
+        if (journalTime) copy.journalPath = stemFile(folder, stem, JournalSuffix);
+        if (copyTime) copy.copyPath = stemFile(folder, stem, CopySuffix);
         copy.writtenAt = std::max(journalTime.value_or(0), copyTime.value_or(0));
         copies.push_back(std::move(copy));
     }
-    ::closedir(items);
 }
 
 }  // namespace
@@ -427,57 +280,12 @@ void listFolder(const std::string& folder, std::vector<RecoveryCopy>& copies,
 std::vector<RecoveryCopy> ListRecoveryCopies(std::vector<std::string>* unreadable) {
     std::vector<RecoveryCopy> copies;
     // The temporary folder holds whole copies only while the state folder cannot be used.
-    const std::string state = folderPath();
-    listFolder(isPrivateFolder(state) ? state : temporaryFolderPath(), copies, unreadable);
+    const std::string state = FolderPath();
+    listFolder(IsPrivateFolder(state) ? state : TemporaryFolderPath(), copies, unreadable);
     std::stable_sort(
         copies.begin(), copies.end(),
         [](const RecoveryCopy& a, const RecoveryCopy& b) { return a.writtenAt > b.writtenAt; });
     return copies;
-}
-
-namespace {
-
-// The fields of /proc/PID/stat after the name in brackets (which may hold blanks), starting at
-// field 3, the state; empty when the process is gone.
-std::string statusAfterName(long pid) {
-    const std::string stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) return {};
-    return stat.substr(nameEnd + 1);
-}
-
-// Field 22 of the status, when the process started; 0 when unknown.
-std::uint64_t startIn(const std::string& status) {
-    std::istringstream fields(status);
-    std::string field;
-    for (int i = 3; i < 22; ++i) fields >> field;
-    std::uint64_t start = 0;
-    fields >> start;
-    return start;
-}
-
-}  // namespace
-
-bool ProcessRunning(long pid, std::uint64_t processStart) {
-    if (pid <= 0) return false;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
-    // An ended process that its parent has not yet waited for still answers kill.
-    const std::string status = statusAfterName(pid);
-    if (status.size() > 1 && (status[1] == 'Z' || status[1] == 'X')) return false;
-    if (processStart == 0) return true;
-    const std::uint64_t start = startIn(status);
-    return start == 0 || start == processStart;
-}
-
-std::uint64_t ProcessStart(long pid) { return startIn(statusAfterName(pid)); }
-
-std::optional<FileIdentity> ExecutableOf(long pid) {
-    struct stat info {};
-    if (::stat(("/proc/" + std::to_string(pid) + "/exe").c_str(), &info) != 0) return std::nullopt;
-    FileIdentity program;
-    program.device = static_cast<std::uint64_t>(info.st_dev);
-    program.inode = static_cast<std::uint64_t>(info.st_ino);
-    return program;
 }
 
 }  // namespace Quillmere
