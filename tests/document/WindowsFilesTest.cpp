@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
@@ -171,4 +173,73 @@ TEST(WindowsRecovery, TheFolderIsUnderLocalAppData) {
     ASSERT_GT(::GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH), 0u);
     EXPECT_EQ(RecoveryFolder(), Utf8Of(base) + "\\Quillmere\\recovery");
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(WideOf(RecoveryFolder()))));
+}
+
+// The journal as the editor keeps it: written whole, appended, cut back when taken over, listed
+// with its writer, this process running this program file; all of it gone when removed.
+TEST(WindowsRecovery, AJournalIsWrittenAppendedCutAndListedWithItsWriter) {
+    TempDir folder;
+    const std::string level = folder.file("level.tng");
+    TempDir::Write(level, "Version 2;\r\n");
+    const std::string stem = NewRecoveryStem();
+    const RecoveryRecord record = OwnRecord(RecoveryPathOf(level), *IdentityOf(level));
+    ASSERT_TRUE(ExecutableOf(record.pid));
+    EXPECT_EQ(record.executable, *ExecutableOf(record.pid));
+    EXPECT_NE(record.executable.inode, 0u);
+    int journal = WriteRecoveryJournal(stem, record, "base\n");
+    ASSERT_GE(journal, 0);
+    AppendRecoveryJournal(journal, "edit 1\n");
+    AppendRecoveryJournal(journal, "edit 2\n");
+    CloseRecoveryJournal(journal);
+    const std::string path = RecoveryFolder() + "\\" + stem + ".journal";
+    EXPECT_EQ(ReadRecoveryFile(path), "base\nedit 1\nedit 2\n");
+    EXPECT_EQ(ReadRecoveryFileStart(path, 4), "base");
+    EXPECT_THROW(ReadRecoveryFile(path, 4), InOutError);
+
+    const std::string taker = NewRecoveryStem();
+    ASSERT_TRUE(TakeOverRecoveryCopy(stem, taker, record));
+    journal = ReopenRecoveryJournal(taker, 12);
+    ASSERT_GE(journal, 0);
+    AppendRecoveryJournal(journal, "edit 3\n");
+    CloseRecoveryJournal(journal);
+    bool listed = false;
+    for (const RecoveryCopy& copy : ListRecoveryCopies()) {
+        EXPECT_NE(copy.stem, stem);
+        if (copy.stem != taker) continue;
+        listed = true;
+        EXPECT_TRUE(copy.writerRunning);
+        EXPECT_EQ(copy.record.path, record.path);
+        EXPECT_EQ(copy.record.program, "document_tests");
+        EXPECT_EQ(copy.record.executable, record.executable);
+        EXPECT_EQ(ReadRecoveryFile(copy.journalPath), "base\nedit 1\nedit 3\n");
+    }
+    EXPECT_TRUE(listed);
+    RemoveRecoveryCopy(taker);
+    for (const RecoveryCopy& copy : ListRecoveryCopies()) EXPECT_NE(copy.stem, taker);
+    try {
+        ReadRecoveryFile(path);
+        ADD_FAILURE() << "read a removed journal";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(error.code(), 2);  // gone: not found
+    }
+}
+
+// Only small regular files are read: a record too large to be one is told as unreadable, and a
+// folder where a journal should be is refused.
+TEST(WindowsRecovery, WhatIsNotASmallRegularFileIsNotRead) {
+    const std::string folder = RecoveryFolder();
+    const std::string big = NewRecoveryStem();
+    TempDir::Write(folder + "\\" + big + ".record",
+                   "Quillmere recovery record\npath C:\\a.tng\npid 1\n" + std::string(8192, '#'));
+    TempDir::Write(folder + "\\" + big + ".journal", "x");
+    std::vector<std::string> unreadable;
+    for (const RecoveryCopy& copy : ListRecoveryCopies(&unreadable)) EXPECT_NE(copy.stem, big);
+    EXPECT_NE(std::find(unreadable.begin(), unreadable.end(), folder + "\\" + big + ".record"),
+              unreadable.end());
+    RemoveRecoveryCopy(big);
+
+    const std::string inPlace = folder + "\\" + NewRecoveryStem() + ".journal";
+    ASSERT_TRUE(::CreateDirectoryW(WideOf(inPlace).c_str(), nullptr));
+    EXPECT_THROW(ReadRecoveryFile(inPlace), InOutError);
+    ::RemoveDirectoryW(WideOf(inPlace).c_str());
 }

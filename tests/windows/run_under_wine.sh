@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's tests under wine, from the unzipped bundle: the unit tests that mean the
 # same on Windows, tngtool.exe against the Linux tngtool, and one start of quillmere.exe FILE on
-# Xvfb whose title names the file, with an edit whose save equals the normalized file with it.
+# Xvfb whose title names the file, with an edit kept in the recovery journal whose save equals the
+# normalized file with it.
 # Usage: run_under_wine.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 # Needs wine, Xvfb, xdotool and unzip; uses a wine prefix of its own, removed at the end.
 set -euo pipefail
@@ -98,6 +99,20 @@ xdotool key ctrl+End
 xdotool type q
 sleep 0.5
 perl -0pe 's/(.*)Beta;\r\n/$1Beta;q\r\n/s' "$work/normalized.tng" >"$work/edited.tng"
+# The unsaved edit reaches the recovery folder as a journal, with a record naming its writer.
+recovery=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Local/Quillmere/recovery)
+for _ in $(seq 50); do
+    ls "$recovery"/*.journal >/dev/null 2>&1 && break
+    sleep 0.2
+done
+record=$(ls "$recovery"/*.record 2>/dev/null | head -1)
+if ls "$recovery"/*.journal >/dev/null 2>&1 && grep -q '^program quillmere$' "$record" &&
+    grep -q '^executable [0-9]* [1-9]' "$record"; then
+    echo "journal: $(basename "$(ls "$recovery"/*.journal | head -1)") and its record"
+else
+    echo "journal FAILED: $(ls -A "$recovery" 2>&1)"
+    failures=$((failures + 1))
+fi
 # Save file (the button under the list), then a new name in the French save dialog.
 xdotool mousemove $((X + 140)) $((Y + 296)) click 1
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Enregistrer sous$' | head -1)
@@ -112,6 +127,10 @@ if cmp -s "$work/edited.tng" "$work/maps/saved.tng"; then
 else
     echo "edit and save FAILED: $(ls "$work/maps")"
     cmp "$work/edited.tng" "$work/maps/saved.tng" || true
+    failures=$((failures + 1))
+fi
+if ls "$recovery"/*.journal >/dev/null 2>&1; then
+    echo "journal after the save FAILED: $(ls -A "$recovery")"
     failures=$((failures + 1))
 fi
 kill "$app" 2>/dev/null
