@@ -1,7 +1,5 @@
 #include "tools/ToolFiles.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -16,6 +14,9 @@ namespace Quillmere {
 namespace {
 
 constexpr std::string_view StandardStream = "-";
+// The standard streams' descriptors, the same in the C library of every system.
+constexpr int StandardInput = 0;
+constexpr int StandardOutput = 1;
 
 bool standardOutputFailed = false;
 
@@ -60,7 +61,7 @@ const Document* LoadDocument(const std::string& in) {
     static Document* const document = new Document;  // kept to the end, see above
     bool loaded = onFile(InputName(in), [&] {
         if (in == StandardStream) {
-            LoadThingStream(STDIN_FILENO, document->entries, document->captions);
+            LoadThingStream(StandardInput, document->entries, document->captions);
         } else {
             LoadThingFile(in, document->entries, document->captions);
         }
@@ -71,7 +72,7 @@ const Document* LoadDocument(const std::string& in) {
 bool LoadCaptions(const std::string& in, CaptionList& captions) {
     return onFile(InputName(in), [&] {
         if (in == StandardStream) {
-            LoadThingCaptionsStream(STDIN_FILENO, captions);
+            LoadThingCaptionsStream(StandardInput, captions);
         } else {
             LoadThingCaptions(in, captions);
         }
@@ -81,7 +82,7 @@ bool LoadCaptions(const std::string& in, CaptionList& captions) {
 bool SaveDocument(const std::string& out, const Document& document) {
     return onFile(OutputName(out), [&] {
         if (out == StandardStream) {
-            SaveThingStream(STDOUT_FILENO, document.entries, document.captions);
+            SaveThingStream(StandardOutput, document.entries, document.captions);
         } else {
             SaveThingFile(out, document.entries, document.captions);
         }
@@ -92,7 +93,7 @@ bool ReadInputInChunks(const std::string& in,
                        const std::function<bool(std::string_view)>& consume) {
     return onFile(InputName(in), [&] {
         if (in == StandardStream) {
-            ReadDescriptorInChunks(STDIN_FILENO, consume);
+            ReadDescriptorInChunks(StandardInput, consume);
         } else {
             ReadFileInChunks(in, consume);
         }
@@ -103,7 +104,7 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
     auto write = [&](FileSink& sink) { sink.write(bytes); };
     if (out != StandardStream) return onFile(out, [&] { WriteFile(out, bytes.size(), write); });
     return FlushStandardOutput() &&  // what stdio holds goes first
-           onFile(OutputName(out), [&] { WriteDescriptor(STDOUT_FILENO, write); });
+           onFile(OutputName(out), [&] { WriteDescriptor(StandardOutput, write); });
 }
 
 bool WriteText(std::string_view text) {
@@ -116,13 +117,10 @@ bool WriteText(std::string_view text) {
     }
     // A large text goes out as it is, not copied through the buffer first.
     if (std::fflush(stdout) != 0) return failStandardOutput(errno);
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return failStandardOutput(written < 0 ? errno : EIO);
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    standardOutputFailed = !onFile(OutputName(std::string(StandardStream)), [&] {
+        WriteDescriptor(StandardOutput, [&](FileSink& sink) { sink.write(text); });
+    });
+    return !standardOutputFailed;
 }
 
 bool WriteLine(std::string_view text) {
