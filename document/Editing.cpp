@@ -44,6 +44,11 @@ bool IsSectionMarker(const CaptionList& captions, int k) {
     return lineHasWord(captions.get(k), SectionWord);
 }
 
+void TakeEntrySnapshot(const EntryList& entries, EditState& state, int k) {
+    checkEntryIndex(entries, k);
+    state.EntrySnapshot = entries[static_cast<std::size_t>(k)];
+}
+
 EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, EditState& state,
                       int k) {
     bool readOnly = IsSectionMarker(captions, k);

@@ -30,6 +30,10 @@ bool IsSectionMarker(const CaptionList& captions, int k);
 EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, EditState& state,
                       int k);
 
+// Entry k is shown for editing (a click, a hit of Find Next): its state now is what an edit of
+// it is measured against. Throws ListIndexError when k names no entry.
+void TakeEntrySnapshot(const EntryList& entries, EditState& state, int k);
+
 // The pane's text changed while caption k is selected: stores it into entry k and sets
 // Modified when it differs from the snapshot. k == -1 (nothing selected) stores nothing.
 void StoreEditedText(EntryList& entries, EditState& state, int k, const std::string& text);

@@ -11,8 +11,6 @@ namespace Quillmere {
 namespace {
 
 constexpr int HeapPad = 64 << 20;
-constexpr int DefaultPad = 128 << 10;           // glibc's own
-constexpr int LargestMmapThreshold = 32 << 20;  // how far glibc raises it itself, on 64 bits
 
 EarlyRead::Result ReadFile(const std::string& path, std::optional<std::uint64_t> line) {
     EarlyRead::Result result;
@@ -43,22 +41,18 @@ bool EarlyRead::Worthwhile(const std::string& path) {
     return identity && identity->size >= (std::uint64_t{1} << 20);
 }
 
+// The pad stays for the run: changed later, it would be changed while other threads allocate.
+// It also keeps glibc from raising its mmap threshold as large blocks come and go, so that a
+// large block stays a mapping of its own, which grows without being copied.
+void EarlyRead::SetUpHeap() { mallopt(M_TOP_PAD, HeapPad); }
+
 EarlyRead::EarlyRead(std::string path, std::optional<std::uint64_t> line)
     : path_(std::move(path)), line_(line) {
-    // A thread's heap grows by the page, a system call each, which also stalls the main
-    // thread's page faults meanwhile; made whole at once (64 MiB), the reader's heaps need
-    // no growing. Heaps are reserved, not used, until written.
-    mallopt(M_TOP_PAD, HeapPad);
-    result_ = std::async(std::launch::async, [path = path_, line] {
-        Result result = ReadFile(path, line);
-        mallopt(M_TOP_PAD, DefaultPad);
-        // Setting the pad stops glibc from raising its mmap and trim thresholds as large blocks
-        // come and go; left at their starting values, every copy of a large entry would get
-        // fresh pages (9 ms instead of 1.4 ms for 20 MB). Set where that raising ends.
-        mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold);
-        mallopt(M_TRIM_THRESHOLD, 2 * LargestMmapThreshold);
-        return result;
-    });
+    result_ = std::async(std::launch::async, [path = path_, line] { return ReadFile(path, line); });
+}
+
+void EarlyRead::Release() {
+    if (result_.valid()) result_.get();
 }
 
 EarlyRead::~EarlyRead() {

@@ -29,6 +29,11 @@ class EarlyRead {
     // Whether reading `path` ahead pays: a file of a mebibyte or more (a smaller one is read
     // sooner than a thread is started and the heap set up for it).
     static bool Worthwhile(const std::string& path);
+    // The heap setting the read needs, made by main before any thread starts: a thread's heap
+    // grows by the page, a system call each, which also stalls the main thread's page faults
+    // meanwhile; made whole at once (64 MiB), the reader's heaps need no growing. Heaps are
+    // reserved, not used, until written.
+    static void SetUpHeap();
 
     // Starts reading `path` (and looking for file line `line`, when given) at once.
     EarlyRead(std::string path, std::optional<std::uint64_t> line);
@@ -50,6 +55,8 @@ class EarlyRead {
     // result is given up, so that its memory is free for a fresh read. Waits for the read.
     std::optional<Result> Take(const std::string& path, std::optional<std::uint64_t> line,
                                const std::optional<FileIdentity>& now);
+    // Gives the result up unused, once the read is done.
+    void Release();
 
   private:
     std::string path_;

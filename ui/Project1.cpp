@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     }
     // The file is read while Qt starts; the open takes the read over when the file is unchanged.
     std::optional<EarlyRead> early;
-    if (start.file && EarlyRead::Worthwhile(*start.file)) early.emplace(*start.file, start.line);
+    if (start.file && EarlyRead::Worthwhile(*start.file)) {
+        EarlyRead::SetUpHeap();  // before any thread starts
+        early.emplace(*start.file, start.line);
+    }
     TApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle(ApplicationTitle);

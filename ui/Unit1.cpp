@@ -195,10 +195,22 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     if (OpenDialog1->Execute()) LoadChosenFile();
 }
 
+// The read-ahead serves the first open only: one that stops before reading gives it up too.
 void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line) {
-    if (Edit.Modified == 1) ConfirmSave();
-    OpenDialog1->SetFileName(path);
-    if (const std::optional<LineInEntry> at = LoadChosenFile(line)) ShowFileLine(*at);
+    try {
+        if (Edit.Modified == 1) ConfirmSave();
+        OpenDialog1->SetFileName(path);
+        if (const std::optional<LineInEntry> at = LoadChosenFile(line)) ShowFileLine(*at);
+    } catch (...) {
+        ReleaseReadAhead();
+        throw;
+    }
+    ReleaseReadAhead();
+}
+
+void TForm1::ReleaseReadAhead() {
+    if (earlyRead_ != nullptr) earlyRead_->Release();
+    earlyRead_ = nullptr;
 }
 
 std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
@@ -206,20 +218,28 @@ std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> l
     return LoadFile(path, AskToRestore(path), line);
 }
 
-// A line is looked for in the file only: the lines of a recovered copy are not the file's.
+// A line is looked for in the file only: the lines of a recovered copy are not the file's. The
+// file is read into a document of its own first: a read that fails leaves the window as it was.
 std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
                                             const std::optional<RecoveryCopy>& restored,
                                             std::optional<std::uint64_t> line) {
-    if (Form2 != nullptr && Form2->Visible()) Form2->Close();
-    Entries.clear();
-    Memo1->Clear();
-    foundTextShown_ = false;
-    ListBox1->Items->Clear();
-    recovery_->Discard();
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (restored) identity = restored->record.identity;
-    std::optional<LineInEntry> at;
+    ReadDocument read = ReadFileOrCopy(path, restored, line, identity);
+    const std::optional<LineInEntry> at = read.at;
+    TakeOverDocument(std::move(read), restored.has_value());
+    SetFileCaption(path);
+    SetDocumentFile(path, identity);
+    if (restored) recovery_->TakeOver(*restored);
+    return at;
+}
+
+TForm1::ReadDocument TForm1::ReadFileOrCopy(const std::string& path,
+                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<std::uint64_t> line,
+                                            const std::optional<FileIdentity>& identity) {
+    ReadDocument read;
     std::optional<EarlyRead::Result> early;
     if (earlyRead_ != nullptr) {
         early = earlyRead_->Take(path, line, identity);  // given up either way
@@ -227,15 +247,30 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
         earlyRead_ = nullptr;
     }
     if (early) {
-        Entries = std::move(early->entries);
-        captions_->appendMany(std::move(early->captions));
-        at = early->at;
-        early.reset();
-    } else if (line && !restored) {
-        at = LoadThingFileAt(path, Entries, *captions_, *line);
-    } else {
-        LoadThingFile(restored ? restored->copyPath : path, Entries, *captions_);
+        read.entries = std::move(early->entries);
+        read.captions = std::move(early->captions);
+        read.at = early->at;
+        return read;
     }
+    VectorCaptionList captions;
+    if (line && !restored) {
+        read.at = LoadThingFileAt(path, read.entries, captions, *line);
+    } else {
+        LoadThingFile(restored ? restored->copyPath : path, read.entries, captions);
+    }
+    read.captions = captions.takeItems();
+    return read;
+}
+
+// The window's document gives way to one read whole.
+void TForm1::TakeOverDocument(ReadDocument&& read, bool restored) {
+    if (Form2 != nullptr && Form2->Visible()) Form2->Close();
+    Memo1->Clear();
+    foundTextShown_ = false;
+    ListBox1->Items->Clear();
+    recovery_->Discard();
+    Entries = std::move(read.entries);
+    captions_->appendMany(std::move(read.captions));
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
     if (ListBox1->Items->Count() > 0) {
@@ -244,10 +279,6 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
     } else {
         SetCommandStates(false);
     }
-    SetFileCaption(path);
-    SetDocumentFile(path, identity);
-    if (restored) recovery_->TakeOver(*restored);
-    return at;
 }
 
 void TForm1::ShowFileLine(const LineInEntry& at) {
@@ -389,6 +420,7 @@ void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& 
 void TForm1::ShowEntry(int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) throw ListIndexError(k);
     foundTextShown_ = false;
+    TakeEntrySnapshot(Entries, Edit, k);  // typed into once the find dialog closes, as a click
     Memo1->SetText(Entries[static_cast<std::size_t>(k)]);
     ListBox1->SetItemIndex(k);
 }

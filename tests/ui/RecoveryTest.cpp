@@ -12,6 +12,7 @@
 
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
+#include "platform/Dispatch.h"
 #include "rtl/RecoveryStore.h"
 #include "tests/document/ChildProcess.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -249,6 +250,22 @@ TEST_F(Recovery, TheFileNamedAtStartAndReadAheadOpensAsRestoredOrAsOnDisk) {
         form1->Edit.Modified = 0;
         responder.Reset();
     }
+}
+
+TEST_F(Recovery, TheReadAheadIsGivenUpWhenTheFirstOpenStopsBeforeReading) {
+    file = Fixture("north.tng");
+    const long other = static_cast<long>(::getppid());
+    const RecoveryCopy copy = LeaveCopy(other, ProcessStart(other));
+    responder.AnswerMessage(mbNo);  // not opened here
+    EarlyRead read(file, std::nullopt);
+    form1->ReadAhead(&read);
+
+    EXPECT_FALSE(Dispatch([&] { form1->OpenFile(file); })) << "the open stops";
+
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_FALSE(read.Holds()) << "the read's memory is given up";
+    RemoveRecoveryCopy(copy.stem);
 }
 
 TEST_F(Recovery, WorkLeftByAProcessThatHasEndedButIsNotYetWaitedForIsOffered) {
