@@ -213,7 +213,7 @@ void BM_PlainEditorShows(benchmark::State& state, bool singleLine) {
 void BM_ConvertToPane(benchmark::State& state) {
     openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
     if (!opened(state)) return;
-    const std::string& entry = Entries[static_cast<std::size_t>(thingCaption())];
+    const std::string_view entry = Entries[static_cast<std::size_t>(thingCaption())].Bytes();
     for (auto _ : state) benchmark::DoNotOptimize(AnsiToPaneText(entry));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));
     emptyWindow();
@@ -222,7 +222,7 @@ void BM_ConvertToPane(benchmark::State& state) {
 void BM_ConvertFromPane(benchmark::State& state) {
     openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
     if (!opened(state)) return;
-    const std::string& entry = Entries[static_cast<std::size_t>(thingCaption())];
+    const std::string_view entry = Entries[static_cast<std::size_t>(thingCaption())].Bytes();
     const QString shown = AnsiToPaneText(entry).replace(u'\n', QChar(0x2029));
     for (auto _ : state) benchmark::DoNotOptimize(PaneTextToAnsi(shown));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));

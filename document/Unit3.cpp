@@ -1,10 +1,16 @@
 #include "document/Unit3.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quillmere {
 
 EntryList Entries;
+
+bool operator==(const EntryList& entries, const std::vector<std::string>& texts) {
+    return std::equal(entries.begin(), entries.end(), texts.begin(), texts.end(),
+                      [](const LineText& entry, const std::string& text) { return entry == text; });
+}
 
 std::string_view textBeforeNul(std::string_view text) {
     const void* nul = std::memchr(text.data(), '\0', text.size());

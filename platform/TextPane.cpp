@@ -42,9 +42,31 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 // ---------------------------------------------------------------------------------------------
 // The text
 
-void TextPane::SetBytes(std::string bytes) {
-    control_.SetBytes(std::move(bytes));
-    lastChange_ = {lastChange_.revision + 1, true, 0, 0, {}};
+void TextPane::SetBytes(std::string_view bytes) {
+    LeaveText();
+    control_.SetBytes(bytes);
+    TextReplaced();
+}
+
+void TextPane::ShowText(LineText& text) {
+    if (text_.SharesWith(text)) return;
+    LeaveText();
+    text.IndexLines();
+    text_.ShareWith(text);
+    sharing_ = true;
+    control_.TextReplaced();
+    TextReplaced();
+}
+
+void TextPane::LeaveText() {
+    if (!sharing_) return;
+    text_.DropLineIndex();
+    text_ = LineText();
+    sharing_ = false;
+}
+
+void TextPane::TextReplaced() {
+    lastChange_ = {lastChange_.revision + 1, true, 0, 0, 0};
     changing_ = false;
     layout_.MeasureAllLines();
     UpdateScrollBars();
@@ -103,14 +125,14 @@ void TextPane::Replaced(const LineText::Change& change) {
         lastChange_.whole = false;
         lastChange_.from = change.from;
         lastChange_.removed = change.removedBytes;
-        lastChange_.inserted = text_.Copy(change.from, change.from + change.addedBytes);
+        lastChange_.added = change.addedBytes;
     } else if (!lastChange_.whole) {
-        const std::size_t before = lastChange_.from + lastChange_.inserted.size();
+        const std::size_t before = lastChange_.from + lastChange_.added;
         const std::size_t from = std::min(lastChange_.from, change.from);
         const std::size_t end = std::max(before, change.from + change.removedBytes);
         lastChange_.removed = end - before + lastChange_.from + lastChange_.removed - from;
         lastChange_.from = from;
-        lastChange_.inserted = text_.Copy(from, end - change.removedBytes + change.addedBytes);
+        lastChange_.added = end - change.removedBytes + change.addedBytes - from;
     }
     layout_.Replaced(change);
     UpdateScrollBars();

@@ -40,8 +40,12 @@ TextPaneControl::TextPaneControl(View& view, LineText& text, const TextLayout& l
 // ---------------------------------------------------------------------------------------------
 // Text and edits
 
-void TextPaneControl::SetBytes(std::string bytes) {
-    text_.Reset(std::move(bytes));
+void TextPaneControl::SetBytes(std::string_view bytes) {
+    text_.Reset(bytes);
+    TextReplaced();
+}
+
+void TextPaneControl::TextReplaced() {
     preedit_.clear();
     cursor_ = anchor_ = 0;
     goalX_ = -1;

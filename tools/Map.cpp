@@ -489,7 +489,7 @@ std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList&
             continue;
         }
         if (lineHasWord(caption, SectionWord) || !wanted) continue;
-        things.push_back(thingOf(entries[static_cast<std::size_t>(j)], caption));
+        things.push_back(thingOf(entries[static_cast<std::size_t>(j)].Bytes(), caption));
     }
     return things;
 }

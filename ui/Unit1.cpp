@@ -363,29 +363,27 @@ void TForm1::ListBox1Click(TObject* /*Sender*/) {
     foundTextShown_ = false;
     EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
     LockPane(shown.readOnly);
-    Memo1->SetText(std::move(shown.text));
+    Memo1->ShowText(shown.text);
 }
 
+// The pane edits the entry it shows where it lives; a text the pane holds of its own (nothing
+// selected yet, or the entry deleted meanwhile) is no entry's.
 void TForm1::Memo1Change(TObject* /*Sender*/) {
     const int k = ListBox1->ItemIndex();
-    if (Search.SearchActive == 0 && k >= 0) StorePaneChange(k);
-    DocumentChanged();
+    if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) return;
+    const LineText& entry = Entries[static_cast<std::size_t>(k)];
+    if (!Memo1->Shows(entry)) return;
+    const TextPane::Change& change = Memo1->LastChange();
+    ShownEntryEdited(k, change.from, change.removed,
+                     entry.Range(change.from, change.from + change.added));
 }
 
-// Entry k held the pane's text when the change before this one was stored into it, and then
-// the change alone is stored; otherwise, the whole text.
-void TForm1::StorePaneChange(int k) {
-    const TextPane::Change& change = Memo1->LastChange();
-    const auto entry = static_cast<std::size_t>(k);
-    if (!change.whole && storedEntry_ == k && storedRevision_ + 1 == change.revision &&
-        entry < Entries.size() &&
-        Entries[entry].size() + change.inserted.size() - change.removed == Memo1->Length()) {
-        StoreEditedSplice(Entries, Edit, k, change.from, change.removed, change.inserted);
-    } else {
-        StoreEditedText(Entries, Edit, k, Memo1->Text());
-    }
-    storedEntry_ = k;
-    storedRevision_ = change.revision;
+// Every edit of an entry passes here: entry k's bytes [from, from + removed) gave way to
+// `inserted`, which now stand at `from` in it.
+void TForm1::ShownEntryEdited(int k, std::size_t /*from*/, std::size_t /*removed*/,
+                              LineText::Pieces /*inserted*/) {
+    EntryEdited(Entries, Edit, k);
+    DocumentChanged();
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
@@ -421,7 +419,7 @@ void TForm1::ShowEntry(int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) throw ListIndexError(k);
     foundTextShown_ = false;
     TakeEntrySnapshot(Entries, Edit, k);  // typed into once the find dialog closes, as a click
-    Memo1->SetText(Entries[static_cast<std::size_t>(k)]);
+    Memo1->ShowText(Entries[static_cast<std::size_t>(k)]);
     ListBox1->SetItemIndex(k);
 }
 

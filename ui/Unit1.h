@@ -101,10 +101,9 @@ class TForm1 : public TForm, public FindView {
     void ShowFindDialog() override;
 
   private:
-    // Memo1Change's store into entry k.
-    void StorePaneChange(int k);
-    int storedEntry_ = -1;  // which entry, at which revision of the pane, was stored last
-    std::uint64_t storedRevision_ = 0;
+    // The user edited entry k, which the pane shows: bytes [from, from + removed) of it gave way
+    // to `inserted`.
+    void ShownEntryEdited(int k, std::size_t from, std::size_t removed, LineText::Pieces inserted);
 
     void CreateComponents();
     void PlaceComponents();
