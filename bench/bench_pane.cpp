@@ -1,11 +1,13 @@
 // The main window with one large entry, offscreen: clicking its caption, typing one character in
 // it, and opening a file that is one long line; each until the window is ready for input again.
 // `bench_pane --memory entry|line MB` instead opens the file, clicks its thing, types one
-// character and prints the process's memory beside the file's size.
+// character and prints the process's memory beside the file's size; `bench_pane --paste MB
+// PASTE_MB` pastes PASTE_MB MiB into the middle of the MB entry and prints what it added.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -251,6 +253,9 @@ int measureMemory(const std::string& kind, int megabytes) {
     typeCharacter('a');
     const long shown = statusKilobytes("VmRSS:");
     const long peak = statusKilobytes("VmHWM:");
+    Form1->Recovery().WriteNow();  // the recovery copy of the typing, as 200 ms later
+    const long withCopy = statusKilobytes("VmHWM:");
+    std::printf("peak with the recovery copy taken %ld KiB\n", withCopy);
     std::printf(
         "%s %d MB: file %.0f KiB; RSS empty window %ld KiB, after open %ld KiB (%.2fx file),"
         " entry shown and typed in %ld KiB (%.2fx file; %.2fx above the empty window),"
@@ -263,11 +268,39 @@ int measureMemory(const std::string& kind, int megabytes) {
     return 0;
 }
 
+// Pastes `pasteMegabytes` MiB of lines into the middle of the large entry: resident memory
+// before and after, the clipboard already holding the text.
+int measurePaste(int megabytes, int pasteMegabytes) {
+    openFile(BenchLargeEntryFile(megabytes));
+    clickCaption(thingCaption());
+    placeCursor(Where::Middle);
+    std::string pasted;
+    const std::size_t wanted = static_cast<std::size_t>(pasteMegabytes) << 20;
+    for (std::size_t n = 0; pasted.size() < wanted; ++n)
+        pasted += "Pasted line " + std::to_string(n) + ";\r\n";
+    QApplication::clipboard()->setText(AnsiToPaneText(pasted));
+    const std::size_t bytes = pasted.size();
+    std::string().swap(pasted);
+    settle();
+    const long before = statusKilobytes("VmRSS:");
+    Form1->Memo1->Editor()->Paste();
+    settle();
+    const long after = statusKilobytes("VmRSS:");
+    const bool stored = Entries[static_cast<std::size_t>(thingCaption())].Size() > bytes;
+    std::printf("paste %.1f MiB into the %d MB entry%s: RSS %ld KiB before, %ld KiB after: "
+                "%.2fx what was pasted; peak %ld KiB\n",
+                static_cast<double>(bytes) / (1 << 20), megabytes, stored ? "" : " (NOT STORED)",
+                before, after, static_cast<double>(after - before) * 1024 / static_cast<double>(bytes),
+                statusKilobytes("VmHWM:"));
+    return stored ? 0 : 1;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConvertToPane)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertFromPane)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)
+    ->Arg(0)
     ->Arg(1)
     ->Arg(20)
     ->Unit(benchmark::kMillisecond)
@@ -326,7 +359,8 @@ BENCHMARK_CAPTURE(BM_TypeOneCharacter, line_middle, true, Where::Middle)
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const bool memory = argc == 4 && std::strcmp(argv[1], "--memory") == 0;
-    if (!memory) {
+    const bool paste = argc == 4 && std::strcmp(argv[1], "--paste") == 0;
+    if (!memory && !paste) {
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     }
@@ -342,6 +376,8 @@ int main(int argc, char** argv) {
     int status = 0;
     if (memory) {
         status = measureMemory(argv[2], std::atoi(argv[3]));
+    } else if (paste) {
+        status = measurePaste(std::atoi(argv[2]), std::atoi(argv[3]));
     } else {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -169,6 +169,9 @@ void ThingReader::closeEntry() {
             // gathered with, which stays untouched memory until the entry is edited.
             entries.push_back(std::move(entryText_));
             entryText_ = LineText(std::string_view());
+            // Found while its bytes are fresh in the cache, the line index lets the pane show
+            // a large entry at no cost in its size.
+            if (gatherTexts_) entries.back().IndexLines();
         } else {
             entries.emplace_back(entryText_.Bytes());
         }

@@ -22,6 +22,10 @@ namespace {
 
 constexpr int Margin = 4;  // around the text, as a text document leaves it
 constexpr int HorizontalStep = 20;
+// The lines' widths are measured this many bytes at a time: the first part before the text
+// shows, the rest while the program waits for events, so that showing a large text costs
+// what is on screen.
+constexpr std::size_t MeasuredAtOnce = 1 << 20;
 
 }  // namespace
 
@@ -58,9 +62,9 @@ void TextPane::ShowText(LineText& text) {
     TextReplaced();
 }
 
+// The text keeps its line index, so that it shows again at no cost.
 void TextPane::LeaveText() {
     if (!sharing_) return;
-    text_.DropLineIndex();
     text_ = LineText();
     sharing_ = false;
 }
@@ -68,11 +72,20 @@ void TextPane::LeaveText() {
 void TextPane::TextReplaced() {
     lastChange_ = {lastChange_.revision + 1, true, 0, 0, 0};
     changing_ = false;
-    layout_.MeasureAllLines();
+    MeasureLines();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+}
+
+void TextPane::MeasureLines() {
+    layout_.StartMeasuring();
+    if (layout_.MeasureSome(MeasuredAtOnce)) {
+        measure_.start(0, this);
+    } else {
+        measure_.stop();
+    }
 }
 
 void TextPane::SetReadOnly(bool readOnly) {
@@ -287,7 +300,7 @@ void TextPane::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         layout_.SetFont(font());
-        layout_.MeasureAllLines();
+        MeasureLines();
         UpdateScrollBars();
     } else if (event->type() == QEvent::PaletteChange) {
         syntax_ = SyntaxColours(palette());
@@ -426,6 +439,9 @@ void TextPane::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         cursorShown_ = !cursorShown_;
         viewport()->update(CursorRect());
+    } else if (event->timerId() == measure_.timerId()) {
+        if (!layout_.MeasureSome(MeasuredAtOnce)) measure_.stop();
+        UpdateScrollBars();
     } else if (event->timerId() == prepareEdit_.timerId()) {
         prepareEdit_.stop();
         text_.PrepareEditAt(control_.SelectionStart());

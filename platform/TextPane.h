@@ -37,8 +37,8 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void SetBytes(std::string_view bytes);
     void Clear() { SetBytes({}); }
     // The same for a text the program keeps: the pane shares it, not a copy, and the user's
-    // edits are made in it, where it lives (its line index made while it is shown). Showing
-    // the text already shown changes nothing.
+    // edits are made in it, where it lives (its line index made if it has none). Showing the
+    // text already shown changes nothing.
     void ShowText(LineText& text);
     bool Shows(const LineText& text) const { return text_.SharesWith(text); }
     bool ShowsKeptText() const { return sharing_; }
@@ -156,10 +156,12 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // ready for an edit there, so that the first key moves no byte.
     void PrepareEdit();
     void ColourLine(std::size_t start, std::size_t end);
-    // A text the program keeps is left: its line index goes with the pane.
+    // A text the program keeps is left for the pane's own.
     void LeaveText();
     // The text was replaced: the view starts afresh on it.
     void TextReplaced();
+    // The lines' widths, for the sideways scroll range: some now, the rest on measure_.
+    void MeasureLines();
 
     LineText text_;
     bool sharing_ = false;  // text_ is a text the program keeps
@@ -174,6 +176,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     std::string lineBytes_;            // that line, when the gap splits it
     QBasicTimer blink_;
     QBasicTimer prepareEdit_;
+    QBasicTimer measure_;
 };
 
 }  // namespace Quillmere
