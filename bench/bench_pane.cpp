@@ -4,6 +4,7 @@
 // character and prints the process's memory beside the file's size; `bench_pane --paste MB
 // PASTE_MB` pastes PASTE_MB MiB into the middle of the MB entry and prints what it added.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Responder.h"
 #include "platform/TApplication.h"
+#include "ui/EarlyRead.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -286,12 +288,16 @@ int measurePaste(int megabytes, int pasteMegabytes) {
     Form1->Memo1->Editor()->Paste();
     settle();
     const long after = statusKilobytes("VmRSS:");
+    struct mallinfo2 heap = mallinfo2();
+    std::printf("heap: arena %zu KiB, in use %zu KiB, free %zu KiB, mapped %zu KiB\n",
+                heap.arena >> 10, heap.uordblks >> 10, heap.fordblks >> 10, heap.hblkhd >> 10);
     const bool stored = Entries[static_cast<std::size_t>(thingCaption())].Size() > bytes;
-    std::printf("paste %.1f MiB into the %d MB entry%s: RSS %ld KiB before, %ld KiB after: "
-                "%.2fx what was pasted; peak %ld KiB\n",
-                static_cast<double>(bytes) / (1 << 20), megabytes, stored ? "" : " (NOT STORED)",
-                before, after, static_cast<double>(after - before) * 1024 / static_cast<double>(bytes),
-                statusKilobytes("VmHWM:"));
+    std::printf(
+        "paste %.1f MiB into the %d MB entry%s: RSS %ld KiB before, %ld KiB after: "
+        "%.2fx what was pasted; peak %ld KiB\n",
+        static_cast<double>(bytes) / (1 << 20), megabytes, stored ? "" : " (NOT STORED)", before,
+        after, static_cast<double>(after - before) * 1024 / static_cast<double>(bytes),
+        statusKilobytes("VmHWM:"));
     return stored ? 0 : 1;
 }
 
@@ -358,6 +364,7 @@ BENCHMARK_CAPTURE(BM_TypeOneCharacter, line_middle, true, Where::Middle)
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetUpHeap(false);  // as the program does
     const bool memory = argc == 4 && std::strcmp(argv[1], "--memory") == 0;
     const bool paste = argc == 4 && std::strcmp(argv[1], "--paste") == 0;
     if (!memory && !paste) {

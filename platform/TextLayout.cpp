@@ -213,6 +213,14 @@ bool TextLayout::MeasureSome(std::size_t bytes) {
     return widths_.size() < lines;
 }
 
+bool TextLayout::Reach(std::size_t line) {
+    if (line < widths_.size() || line >= text_.LineCount()) return false;
+    const std::uint32_t width = Pixels(line, X64Of(text_.LineEnd(line)));
+    if (width <= widest_) return false;
+    widest_ = width;
+    return true;
+}
+
 // What lies before the edit keeps its place: the lines it touched are measured on from their
 // checkpoints there. Lines not measured yet are left to MeasureSome.
 void TextLayout::Replaced(const LineText::Change& change) {
@@ -225,9 +233,8 @@ void TextLayout::Replaced(const LineText::Change& change) {
     if (change.first < widths_.size()) {
         // Beyond the measured lines, the replaced ones go with them; the new ones are kept.
         const auto first = widths_.begin() + static_cast<std::ptrdiff_t>(change.first);
-        const auto removedEnd =
-            first + static_cast<std::ptrdiff_t>(
-                        std::min(change.removed, widths_.size() - change.first));
+        const auto removedEnd = first + static_cast<std::ptrdiff_t>(std::min(
+                                            change.removed, widths_.size() - change.first));
         removedWidest = *std::max_element(first, removedEnd);
         widths_.insert(widths_.erase(first, removedEnd), added.begin(), added.end());
     }

@@ -54,6 +54,8 @@ class TextLayout {
     // Widest is that of the lines measured so far, and of those an edit made.
     void StartMeasuring();
     bool MeasureSome(std::size_t bytes);
+    // Widest counts `line` too, measuring it when it is not yet; true when Widest grew.
+    bool Reach(std::size_t line);
     // After the text's Replace: the lines it replaced are measured again.
     void Replaced(const LineText::Change& change);
     std::uint32_t Widest() const { return widest_; }

@@ -22,10 +22,11 @@ namespace {
 
 constexpr int Margin = 4;  // around the text, as a text document leaves it
 constexpr int HorizontalStep = 20;
-// The lines' widths are measured this many bytes at a time: the first part before the text
-// shows, the rest while the program waits for events, so that showing a large text costs
-// what is on screen.
-constexpr std::size_t MeasuredAtOnce = 1 << 20;
+// The lines' widths are measured a part at a time: the first before the text shows, the rest
+// while the program waits for events, a fraction of a millisecond each, so that showing a large
+// text costs what is on screen. A line the view is to scroll to is measured at once (Reach).
+constexpr std::size_t MeasuredFirst = 32 << 10;
+constexpr std::size_t MeasuredAtOnce = 64 << 10;
 
 }  // namespace
 
@@ -79,9 +80,13 @@ void TextPane::TextReplaced() {
     viewport()->update();
 }
 
+void TextPane::ReachLine(std::size_t line) {
+    if (layout_.Reach(line)) UpdateScrollBars();
+}
+
 void TextPane::MeasureLines() {
     layout_.StartMeasuring();
-    if (layout_.MeasureSome(MeasuredAtOnce)) {
+    if (layout_.MeasureSome(MeasuredFirst)) {
         measure_.start(0, this);
     } else {
         measure_.stop();
@@ -246,6 +251,7 @@ void TextPane::EnsureCursorVisible() {
         if (shown + (top == 0 ? Margin : 0) > height) ++top;
         ScrollToLine(std::min(top, line));
     }
+    ReachLine(line);
     const long long left = horizontalScrollBar()->value();
     const long long x = std::llround(Margin + layout_.XOf(control_.CursorPosition())) - left;
     const int width = viewport()->width();
@@ -257,6 +263,8 @@ void TextPane::EnsureCursorVisible() {
 
 void TextPane::CentreOn(std::size_t from, std::size_t to) {
     const std::size_t line = text_.LineOf(from);
+    ReachLine(line);
+    ReachLine(text_.LineOf(to));
     const auto visible = static_cast<std::size_t>(VisibleLines());
     verticalScrollBar()->setValue(
         static_cast<int>(std::min<std::size_t>(line - std::min(line, (visible - 1) / 2), INT_MAX)));

@@ -162,6 +162,8 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     void TextReplaced();
     // The lines' widths, for the sideways scroll range: some now, the rest on measure_.
     void MeasureLines();
+    // The sideways scroll range reaches as far as `line` does, measured or not yet.
+    void ReachLine(std::size_t line);
 
     LineText text_;
     bool sharing_ = false;  // text_ is a text the program keeps

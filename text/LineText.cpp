@@ -63,12 +63,17 @@ void LineText::Reset(std::string_view bytes) {
     IndexLines();
 }
 
+// The room for the starts is counted first, so that a large text's index is made in place,
+// never copied as it grows.
 void LineText::IndexLines() {
     if (data_->lines != nullptr) return;
     auto lines = std::make_unique<Lines>();
+    const Pieces pieces = Range(0, Size());
+    lines->starts.reserve(
+        1 + static_cast<std::size_t>(std::count(pieces.first.begin(), pieces.first.end(), '\n') +
+                                     std::count(pieces.second.begin(), pieces.second.end(), '\n')));
     lines->starts.push_back(0);
     FindStarts(1, Size(), lines->starts);
-    lines->starts.shrink_to_fit();
     lines->stepLine = lines->starts.size() - 1;
     data_->lines = std::move(lines);
 }

@@ -11,6 +11,7 @@ namespace Quillmere {
 namespace {
 
 constexpr int HeapPad = 64 << 20;
+constexpr int MmapThreshold = 128 << 10;  // glibc's own at the start
 
 EarlyRead::Result ReadFile(const std::string& path, std::optional<std::uint64_t> line) {
     EarlyRead::Result result;
@@ -41,10 +42,11 @@ bool EarlyRead::Worthwhile(const std::string& path) {
     return identity && identity->size >= (std::uint64_t{1} << 20);
 }
 
-// The pad stays for the run: changed later, it would be changed while other threads allocate.
-// It also keeps glibc from raising its mmap threshold as large blocks come and go, so that a
-// large block stays a mapping of its own, which grows without being copied.
-void EarlyRead::SetUpHeap() { mallopt(M_TOP_PAD, HeapPad); }
+// Set for the run: changed later, they would be changed while other threads allocate.
+void SetUpHeap(bool readingAhead) {
+    mallopt(M_MMAP_THRESHOLD, MmapThreshold);
+    if (readingAhead) mallopt(M_TOP_PAD, HeapPad);
+}
 
 EarlyRead::EarlyRead(std::string path, std::optional<std::uint64_t> line)
     : path_(std::move(path)), line_(line) {

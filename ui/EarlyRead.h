@@ -14,6 +14,15 @@
 
 namespace Quillmere {
 
+// The heap's settings, made once by main before any thread starts. A block of 128 KiB or more
+// is always a mapping of its own, as glibc starts: a large text grows without being copied, and
+// what is freed goes back to the system at once (glibc would otherwise raise that threshold as
+// large blocks come and go, keeping them in its heap). When a file is read ahead: a thread's
+// heap grows by the page, a system call each, which also stalls the main thread's page faults
+// meanwhile; made whole at once (64 MiB), the reader's heaps need no growing. Heaps are
+// reserved, not used, until written.
+void SetUpHeap(bool readingAhead);
+
 class EarlyRead {
   public:
     // What one read of the file gave, with the file's identity before and after the read.
@@ -29,11 +38,6 @@ class EarlyRead {
     // Whether reading `path` ahead pays: a file of a mebibyte or more (a smaller one is read
     // sooner than a thread is started and the heap set up for it).
     static bool Worthwhile(const std::string& path);
-    // The heap setting the read needs, made by main before any thread starts: a thread's heap
-    // grows by the page, a system call each, which also stalls the main thread's page faults
-    // meanwhile; made whole at once (64 MiB), the reader's heaps need no growing. Heaps are
-    // reserved, not used, until written.
-    static void SetUpHeap();
 
     // Starts reading `path` (and looking for file line `line`, when given) at once.
     EarlyRead(std::string path, std::optional<std::uint64_t> line);
