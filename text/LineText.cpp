@@ -1,11 +1,15 @@
 #include "text/LineText.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
+
+#include "rtl/ByteMasks.h"
 
 namespace Quillmere {
 
@@ -13,6 +17,21 @@ namespace {
 
 // Revisions are handed out from one counter, so that no two texts share one.
 std::atomic<std::uint64_t> lastRevision{0};
+
+constexpr MaskedByteSet LineBreakBytes = {'\n', '\r', '\n', '\n', '\n', '\n', '\n'};
+constexpr std::size_t BlocksAtOnce = 64;
+
+// Calls onBlock(index, lf, cr) with the LF and CR masks of each whole block of 64 bytes.
+template <class OnBlock>
+void forEachBlock(std::string_view bytes, OnBlock&& onBlock) {
+    std::array<BlockByteMasks, BlocksAtOnce> masks;
+    const std::size_t whole = bytes.size() / 64;
+    for (std::size_t block = 0; block < whole; block += BlocksAtOnce) {
+        const std::size_t count = std::min(BlocksAtOnce, whole - block);
+        MasksOfBlocks(bytes.data() + 64 * block, count, LineBreakBytes, masks.data());
+        for (std::size_t k = 0; k < count; ++k) onBlock(block + k, masks[k][0], masks[k][1]);
+    }
+}
 
 }  // namespace
 
@@ -63,17 +82,28 @@ void LineText::Reset(std::string_view bytes) {
     IndexLines();
 }
 
-// The room for the starts is counted first, so that a large text's index is made in place,
-// never copied as it grows.
+// The bytes in one piece are looked at 64 at a time for their CRs and LFs, whose bit masks give
+// the line breaks; the room for the starts is counted first, so that a large text's index is
+// made in place, never copied as it grows.
 void LineText::IndexLines() {
     if (data_->lines != nullptr) return;
     auto lines = std::make_unique<Lines>();
-    const Pieces pieces = Range(0, Size());
-    lines->starts.reserve(
-        1 + static_cast<std::size_t>(std::count(pieces.first.begin(), pieces.first.end(), '\n') +
-                                     std::count(pieces.second.begin(), pieces.second.end(), '\n')));
+    const std::string_view bytes = Bytes();
+    std::size_t lineFeeds = 0;
+    forEachBlock(bytes, [&](std::size_t, std::uint64_t lf, std::uint64_t) {
+        lineFeeds += static_cast<std::size_t>(std::popcount(lf));
+    });
+    const std::size_t whole = bytes.size() / 64;
+    lines->starts.reserve(2 + lineFeeds + bytes.size() - 64 * whole);
     lines->starts.push_back(0);
-    FindStarts(1, Size(), lines->starts);
+    std::uint64_t crBefore = 0;  // the last byte of the block before was a CR
+    forEachBlock(bytes, [&](std::size_t block, std::uint64_t lf, std::uint64_t cr) {
+        for (std::uint64_t breaks = lf & (cr << 1 | crBefore); breaks != 0; breaks &= breaks - 1)
+            lines->starts.push_back(64 * block + static_cast<std::size_t>(std::countr_zero(breaks)) +
+                                    1);
+        crBefore = cr >> 63;
+    });
+    FindStarts(std::max<std::size_t>(64 * whole, 1), Size(), lines->starts);
     lines->stepLine = lines->starts.size() - 1;
     data_->lines = std::move(lines);
 }

@@ -87,6 +87,20 @@ TEST(LineText, ASharedTextIsOneTextAndItsRevisionFollowsItsBytes) {
     EXPECT_EQ(plain, "az\r\nbc");
 }
 
+// A text's index is found 64 bytes at a time: line breaks on either side of and across the
+// blocks' edges, lone CRs and LFs among them, and a tail after the last whole block.
+TEST(LineText, TheIndexFindsEveryLineBreakWhereverTheBlocksEnd) {
+    for (std::size_t at = 0; at < 200; ++at) {
+        std::string bytes(at, 'a');
+        bytes += "\r\nb\rc\nd\r\n";
+        bytes += std::string(at % 67, 'e') + "\r\n\r\n\r";
+        LineText text{std::string_view(bytes)};
+        text.IndexLines();
+        expectLines(text, bytes);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(LineText, StepsOverALineBreakWhole) {
     LineText text;
     text.Reset("ab\r\ncd");
