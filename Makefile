@@ -1,4 +1,5 @@
-# Front for the CMake build: `make run` starts the editor, `make test` runs every test.
+# Front for the CMake build: `make run` builds the two programs and starts the editor, `make test`
+# builds everything and runs every test.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 BUILD_TYPE ?= RelWithDebInfo
@@ -27,7 +28,9 @@ build: configure
 test: build
 	@n=$(jobs); set -x; cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$n
 
-run: build
+# Only the two programs: the tests and benchmarks are built by `make test`.
+run: configure
+	@n=$(jobs); set -x; MAKEFLAGS= cmake --build $(BUILD_DIR) -j $$n --target quillmere tngtool
 	@bash scripts/run-editor.sh $(BUILD_DIR)/bin/quillmere
 
 bench: deps

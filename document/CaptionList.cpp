@@ -10,15 +10,19 @@ namespace Quillmere {
 
 std::string EntryCaption(std::string_view markerLine) {
     std::string_view head = textBeforeNul(markerLine);
-    if (head.find(SectionWord) != std::string_view::npos) return SectionCaption(head);
+    if (EntryOpenedBy(head, true, false) == EntryKind::Section) return SectionCaption(head);
     return ThingCaption(markerLine);
 }
 
-// Either longer word can only begin where XXXSection first does or later.
 std::string SectionCaption(std::string_view head) {
-    std::string_view rest = head.substr(std::min(head.find(SectionWord), head.size()));
-    if (rest.find(SectionStartWord) != std::string_view::npos) return std::string(SectionStartWord);
-    if (rest.find(SectionEndWord) != std::string_view::npos) return std::string(SectionEndWord);
+    switch (SectionKindOf(head)) {
+        case SectionKind::Start:
+            return std::string(SectionStartWord);
+        case SectionKind::End:
+            return std::string(SectionEndWord);
+        case SectionKind::Other:
+            break;
+    }
     return std::string(SectionWord);
 }
 

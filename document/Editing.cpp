@@ -20,17 +20,6 @@ bool isSectionStart(const EntryList& entries, const CaptionList& captions, int j
 
 }  // namespace
 
-std::string SectionName(std::string_view text) {
-    std::string name(text);
-    std::size_t word = name.find(SectionStartWord);
-    if (word != std::string::npos) name.erase(word, SectionStartWord.size());
-    std::size_t semicolon = name.find(';');
-    if (semicolon != std::string::npos) name.erase(semicolon, 1);
-    std::size_t blank = name.find(' ');
-    if (blank != std::string::npos) name.erase(blank, 1);
-    return name;
-}
-
 bool IsSectionMarker(const CaptionList& captions, int k) {
     return lineHasWord(captions.get(k), SectionWord);
 }
@@ -118,9 +107,9 @@ int InsertNewThing(EntryList& entries, CaptionList& captions, EditState& state,
     checkEntryIndex(entries, start);
 
     int inserted = start + 1;
-    captions.append("NewThing " + type);
+    captions.append(std::string(ThingWord) + " " + type);
     captions.move(captions.count() - 1, inserted);
-    entries.insert(entries.begin() + inserted, LineText("NewThing " + type + ";"));
+    entries.insert(entries.begin() + inserted, LineText(std::string(ThingWord) + " " + type + ";"));
     state.Modified = 1;
     return inserted;
 }

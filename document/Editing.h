@@ -53,11 +53,6 @@ void MarkSaved(const EntryList& entries, EditState& state, int k);
 // marker. Throws ListIndexError when k names no caption.
 bool DeleteEntry(EntryList& entries, CaptionList& captions, int k);
 
-// The name a section start entry is listed under: its text without the first XXXSectionStart,
-// then without its first ';', then without its first blank, each where there is one
-// ("XXXSectionStart North;" gives "North", "XXXSectionStart  North;" gives " North").
-std::string SectionName(std::string_view text);
-
 // The names of the section starts in document order; SectionEntryIndex gets their entry indices.
 std::vector<std::string> ListSections(const EntryList& entries, const CaptionList& captions,
                                       std::vector<int>& SectionEntryIndex);

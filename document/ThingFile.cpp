@@ -142,6 +142,13 @@ FileIdentity SaveThingFile(const std::string& path, const EntryList& entries,
                      [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }
 
+std::optional<FileIdentity> SaveThingFile(const std::string& path, const EntryList& entries,
+                                          const CaptionList& captions, const ReplaceCheck& check) {
+    return WriteFile(
+        path, ThingFileSize(entries, captions),
+        [&](FileSink& sink) { writeThingFile(entries, captions, sink); }, check);
+}
+
 void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captions) {
     WriteDescriptor(fd, [&](FileSink& sink) { writeThingFile(entries, captions, sink); });
 }

@@ -41,6 +41,11 @@ void ReadThingBytes(std::string_view bytes, EntryList& entries, CaptionList& cap
 FileIdentity SaveThingFile(const std::string& path, const EntryList& entries,
                            const CaptionList& captions);
 
+// SaveThingFile onto a file the user has open, checked right before it is replaced (see the
+// WriteFile that takes a ReplaceCheck); nothing when the user keeps the changed file.
+std::optional<FileIdentity> SaveThingFile(const std::string& path, const EntryList& entries,
+                                          const CaptionList& captions, const ReplaceCheck& check);
+
 // The same bytes to a descriptor that is already open (standard output), as it is.
 void SaveThingStream(int fd, const EntryList& entries, const CaptionList& captions);
 

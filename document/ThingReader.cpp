@@ -93,11 +93,10 @@ void ThingReader::gather(const ScannedLine& scanned) {
     const std::string_view text = scanned.text;
     if (text.empty()) return;
     const std::string_view head = (scanned.flags & HasNul) ? textBeforeNul(text) : text;
-    const std::size_t section =
-        (scanned.flags & HasXX) ? head.find(SectionWord) : std::string_view::npos;
-    if (section != std::string_view::npos) {
-        openEntry(scanned, SectionCaption(head.substr(section)));  // the same from the word on
-    } else if ((scanned.flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
+    const EntryKind opens = EntryOpenedBy(head, scanned.flags & HasXX, scanned.flags & HasNe);
+    if (opens == EntryKind::Section) {
+        openEntry(scanned, SectionCaption(head));
+    } else if (opens == EntryKind::Thing) {
         // Without entry texts to gather, a line in the scanner's buffer (a long one, most
         // likely) becomes its own caption rather than being copied into one.
         if (gatherTexts_ || scanned.buffer == nullptr) {

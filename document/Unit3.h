@@ -1,6 +1,5 @@
-// The open document: the one entry list shared by both windows, the marker words that classify
-// lines and entries, and the count text. The captions kept parallel to the entries are in
-// CaptionList.h.
+// The open document: the one entry list shared by both windows and the count text. The captions
+// kept parallel to the entries are in CaptionList.h, the marker words in syntax/ThingSyntax.h.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "document/CaptionList.h"
+#include "syntax/ThingSyntax.h"  // the marker words
 #include "text/LineText.h"
 
 namespace Quillmere {
@@ -23,18 +23,6 @@ bool operator==(const EntryList& entries, const std::vector<std::string>& texts)
 
 // The process-wide entry list, from start-up to the end of the program.
 extern EntryList Entries;
-
-// Marker words: byte-exact, case-sensitive, found anywhere in a text before its first NUL.
-inline constexpr std::string_view SectionWord = "XXXSection";
-inline constexpr std::string_view SectionStartWord = "XXXSectionStart";
-inline constexpr std::string_view SectionEndWord = "XXXSectionEnd";
-inline constexpr std::string_view ThingWord = "NewThing";
-
-// The part of a text that marker tests and searches look at: everything before the first NUL.
-std::string_view textBeforeNul(std::string_view text);
-
-// True when `word` occurs in `text` before its first NUL byte.
-bool lineHasWord(std::string_view text, std::string_view word);
 
 // "<n> elements in the list", the list's tooltip.
 std::string CountText(std::size_t n);

@@ -1,8 +1,9 @@
 #include "platform/AnsiText.h"
 
-#include <QFile>
-#include <array>
 #include <cstring>
+
+#include "rtl/ShownName.h"
+#include "rtl/Windows1252.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,28 +19,16 @@ constexpr char16_t CarriageReturnStandIn = u'\u240D';
 constexpr char16_t LineSeparator = u'\u2028';
 constexpr char16_t ParagraphSeparator = u'\u2029';
 
-// Bytes 0x80-0x9F. The five bytes the code page leaves undefined map to the C1 character of the
-// same value, so that they too survive a round trip.
-constexpr std::array<char16_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 char16_t characterForByte(unsigned char byte) {
     if (byte == 0) return NulStandIn;
-    if (byte >= 0x80 && byte <= 0x9F) return HighControls[byte - 0x80];
+    if (byte >= 0x80 && byte <= 0x9F) return Windows1252High[byte - 0x80];
     return byte;
 }
 
 char byteForCharacter(char16_t character) {
     if (character == NulStandIn) return '\0';
-    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
-        return static_cast<char>(character);
-    }
-    for (std::size_t i = 0; i < HighControls.size(); ++i) {
-        if (HighControls[i] == character) return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    const int byte = Windows1252ByteOf(character);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 // Plain bytes and characters are those that stand for themselves in Latin-1: 0x20-0x7F and
@@ -196,25 +185,11 @@ QString AnsiToPaneText(std::string_view bytes) { return toCharacters(bytes, true
 std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
 
 QString FileNameShown(const std::string& fileSystemName) {
-    QString shown;
-    for (QChar character : QFile::decodeName(QByteArray::fromStdString(fileSystemName))) {
-        const char16_t code = character.unicode();
-        if (code >= 0x20 && (code < 0x7F || code >= 0xA0) && code != 0x2028 && code != 0x2029) {
-            shown += character;
-            continue;
-        }
-        for (char byte : QString(character).toUtf8()) {
-            const auto value = static_cast<unsigned char>(byte);
-            shown += value >= 7 && value <= 13
-                         ? QStringLiteral("\\") + QLatin1Char("abtnvfr"[value - 7])
-                         : QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
-        }
-    }
-    return shown;
+    return QString::fromStdString(ShownName(fileSystemName));
 }
 
 std::string FileNameToAnsi(const std::string& fileSystemName) {
-    return QStringToAnsi(FileNameShown(fileSystemName));
+    return ShownNameInCodePage(fileSystemName);
 }
 
 }  // namespace Quillmere

@@ -17,11 +17,10 @@ QString AnsiToPaneText(std::string_view bytes);
 // The reverse of AnsiToPaneText, from a document's raw text: paragraph separators, line
 // separators and '\n' become CR LF.
 std::string PaneTextToAnsi(const QString& text);
-// A file name as the file system spells it (UTF-8 on Linux), as shown to the user: decoded as
-// the platform decodes file names, its control characters as C escapes of their UTF-8 bytes
-// (\n, \x1b, \xc2\x85), as tngtool writes them, so that it stays on one line.
+// A file name as the file system spells it (UTF-8 on Linux), as shown to the user: ShownName,
+// so that it reads as in tngtool's messages and stays on one line.
 QString FileNameShown(const std::string& fileSystemName);
-// The same, turned into program text to show.
+// The same in program text: ShownNameInCodePage.
 std::string FileNameToAnsi(const std::string& fileSystemName);
 
 }  // namespace Quillmere

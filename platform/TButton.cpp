@@ -36,4 +36,6 @@ TButton::TButton(TControl* parent) : TControl(parent, new PushButton()) {
 std::string TButton::Caption() const { return QStringToAnsi(button_->text()); }
 void TButton::SetCaption(const std::string& caption) { button_->setText(AnsiToQString(caption)); }
 
+void TButton::Click() { button_->click(); }
+
 }  // namespace Quillmere

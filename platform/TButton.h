@@ -14,6 +14,8 @@ class TButton : public TControl {
     explicit TButton(TControl* parent);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
+    // Presses the button as the user would, when it is enabled.
+    void Click();
     TNotifyEvent OnClick;
 
   private:

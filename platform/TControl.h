@@ -18,6 +18,11 @@ class TControl : public TComponent {
     QWidget* Widget() const { return widget_; }
 
     void SetBounds(int left, int top, int width, int height);
+    // Where the control stands now, in its parent.
+    int Left() const { return widget_->x(); }
+    int Top() const { return widget_->y(); }
+    int Width() const { return widget_->width(); }
+    int Height() const { return widget_->height(); }
 
     // Anchored to left and right, a control widens with its parent; to right only, it moves
     // with the parent's right edge; the same holds for top and bottom.

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QShortcut>
 
 #include "platform/AnsiText.h"
 #include "platform/Dispatch.h"
@@ -63,6 +64,9 @@ void TFindDialog::Build() {
         });
     });
     QObject::connect(cancel_, &QPushButton::clicked, dialog_, &QDialog::reject);
+    // F3 is Find Next here too, as in the main window.
+    auto* findAgain = new QShortcut(QKeySequence(Qt::Key_F3), dialog_);
+    QObject::connect(findAgain, &QShortcut::activated, findNext_, &QPushButton::click);
     // Cancel, Esc and the close button all end in finished().
     QObject::connect(dialog_, &QDialog::finished, dialog_, [this] {
         Dispatch([this] {

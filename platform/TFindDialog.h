@@ -1,7 +1,7 @@
 // The modeless find dialog: a search text box (at most 255 characters, kept for the next
-// opening), Find Next and Cancel. OnFind runs for Find Next (or Enter in the text box), and the
-// dialog stays open; OnClose runs whenever it closes: Cancel, Esc, its close button, or the
-// program ending while it is open.
+// opening), Find Next and Cancel. OnFind runs for Find Next (or Enter in the text box, or F3),
+// and the dialog stays open; OnClose runs whenever it closes: Cancel, Esc, its close button, or
+// the program ending while it is open.
 #pragma once
 
 #include <QDialog>

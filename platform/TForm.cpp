@@ -4,7 +4,11 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
 
@@ -152,6 +156,21 @@ void TForm::UseButtonFaceColour() {
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     Widget()->setPalette(palette);
     Widget()->setAutoFillBackground(true);
+}
+
+void TForm::SetIcon(const std::string& svgFile) {
+    QSvgRenderer renderer(QString::fromStdString(svgFile));
+    if (!renderer.isValid()) return;
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    Widget()->setWindowIcon(icon);
 }
 
 void TForm::SetAllowDropFiles(bool allow) {

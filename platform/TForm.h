@@ -36,6 +36,9 @@ class TForm : public TControl {
     void SetFont(const QStringList& families, int pixelHeight);
     // The colour of button faces as the background.
     void UseButtonFaceColour();
+    // The window's icon, drawn from an SVG file (a resource path such as ":/icon.svg") at the
+    // sizes desktops show; a file that cannot be drawn leaves the icon as it was.
+    void SetIcon(const std::string& svgFile);
     void SetActiveControl(TControl* control) { activeControl_ = control; }
 
     bool Visible() const;

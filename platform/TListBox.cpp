@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/AnsiText.h"
 #include "platform/CaptionModel.h"
 #include "platform/Dispatch.h"
+#include "platform/SyntaxColours.h"
 #include "platform/TPopupMenu.h"
 #include "rtl/Errors.h"
 
@@ -62,6 +65,63 @@ class CaptionView : public QListView {
     TListBox* box_;
 };
 
+// Draws each caption as the list does, then the item's note after it, in a tint between the
+// text colour and the ground that still reads well; it may run past the row to the view's edge.
+class CaptionDelegate : public QStyledItemDelegate {
+  public:
+    CaptionDelegate(TListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!box_->OnItemNote) return;
+        std::string note;
+        try {
+            note = box_->OnItemNote(index.row());
+        } catch (...) {
+            return;  // drawing goes on without it
+        }
+        if (note.empty()) return;
+        const QFontMetrics metrics(option.font);
+        const int margin = option.widget != nullptr
+                               ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                     nullptr, option.widget) + 1
+                               : 3;
+        const QString caption = index.data(Qt::DisplayRole).toString();
+        const int left = option.rect.left() + margin + metrics.horizontalAdvance(caption) +
+                         metrics.horizontalAdvance(QStringLiteral("   "));
+        const int right = option.widget != nullptr ? option.widget->width() : option.rect.right();
+        if (left >= right) return;
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QColor text =
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor ground = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        painter->save();
+        painter->setPen(quietTint(text, ground));
+        painter->setFont(option.font);
+        const QRect place(left, option.rect.top(), right - left, option.rect.height());
+        painter->drawText(place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(AnsiToQString(note), Qt::ElideRight, place.width()));
+        painter->restore();
+    }
+
+  private:
+    // Half way from the text colour to the ground, then back towards the text colour until it
+    // reads well.
+    static QColor quietTint(const QColor& text, const QColor& ground) {
+        for (double share = 0.5; share > 0; share -= 0.1) {
+            const QColor tint = QColor::fromRgbF(
+                static_cast<float>(text.redF() + (ground.redF() - text.redF()) * share),
+                static_cast<float>(text.greenF() + (ground.greenF() - text.greenF()) * share),
+                static_cast<float>(text.blueF() + (ground.blueF() - text.blueF()) * share));
+            if (ContrastRatio(tint, ground) >= 4.5) return tint;
+        }
+        return text;
+    }
+
+    TListBox* box_;
+};
+
 TListBox::TListBox(TControl* parent)
     : TControl(parent, new CaptionView(this)),
       view_(static_cast<QListView*>(Widget())),
@@ -70,6 +130,7 @@ TListBox::TListBox(TControl* parent)
       metrics_(view_->font()),
       Items(items_.get()) {
     view_->setModel(model_);
+    view_->setItemDelegate(new CaptionDelegate(this, view_));
     view_->setUniformItemSizes(true);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -176,6 +237,12 @@ void TListBox::FontChanged() {
 void TListBox::SetHorizontalExtent(int width) {
     model_->setRowSize(width, model_->rowHeight());
     view_->doItemsLayout();
+}
+
+void TListBox::ItemNoteChanged(int index) {
+    if (index < 0 || index >= Items->Count()) return;
+    const QRect row = view_->visualRect(model_->index(index));
+    view_->viewport()->update(QRect(row.left(), row.top(), view_->viewport()->width(), row.height()));
 }
 
 void TListBox::HintChanged() { model_->setToolTip(AnsiToQString(Hint())); }

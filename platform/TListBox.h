@@ -11,6 +11,7 @@
 #include <QListView>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,12 @@ class TListBox : public TControl {
     int HorizontalExtent() const;
 
     QListView* View() const { return view_; }
+
+    // A quieter text drawn after item k's caption, asked for the rows in view; empty for none.
+    // Drawing only: the items, their widths and the horizontal extent are the captions' alone.
+    std::function<std::string(int index)> OnItemNote;
+    // Item k's note may have changed: its row is drawn again.
+    void ItemNoteChanged(int index);
 
     TNotifyEvent OnClick;
 

@@ -23,4 +23,10 @@ void TMenuItem::SetCaption(const std::string& caption) { action_->setText(AnsiTo
 bool TMenuItem::Enabled() const { return action_->isEnabled(); }
 void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
 
+// The menu belongs to no widget, so the shortcut is only shown: it never fires.
+void TMenuItem::SetShortCutText(const std::string& keys) {
+    action_->setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
+    action_->setShortcutVisibleInContextMenu(true);
+}
+
 }  // namespace Quillmere

@@ -19,6 +19,8 @@ class TMenuItem : public TComponent {
     void SetCaption(const std::string& caption);
     bool Enabled() const;
     void SetEnabled(bool enabled);
+    // Shows `keys` (as "Del") beside the caption; the key itself is the window's (TShortCut).
+    void SetShortCutText(const std::string& keys);
 
     QAction* Action() const { return action_; }
 

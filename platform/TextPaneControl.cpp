@@ -85,9 +85,10 @@ void TextPaneControl::EditDone(std::size_t cursor) {
 void TextPaneControl::Undo() {
     if (readOnly_ || !history_.CanUndo()) return;
     const EditStep& step = history_.Undo();
+    // Each splice goes back in one replacement: a shorter text in between would pull the view up.
     for (auto splice = step.splices.rbegin(); splice != step.splices.rend(); ++splice) {
-        Apply(splice->at, splice->at + splice->inserted.size(), {});
-        Apply(splice->at, splice->at, splice->removed, !splice->removedAhead);
+        Apply(splice->at, splice->at + splice->inserted.size(), splice->removed,
+              !splice->removedAhead);
     }
     EditDone(step.cursorAfterUndo);
 }

@@ -3,21 +3,25 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "rtl/Errors.h"
 #include "rtl/RecoveryStore.h"
+#include "rtl/ShownName.h"
 
 namespace Quillmere {
 
@@ -63,6 +67,10 @@ class FileHandle {
         int fd = fd_;
         fd_ = -1;
         return fd;
+    }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
     }
     void close() {
         int fd = fd_;
@@ -113,21 +121,87 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The file a path finally names, following symbolic links (also one that points nowhere yet).
+// A link in a sticky folder that everyone may write to (/tmp) is followed only when it is this
+// user's or the folder owner's, as the kernel's protected links have it, whatever the system's
+// setting: otherwise another user could point a save at any file this user may write, or make
+// one where a dangling link points.
+void refuseSharedFolderLink(const std::string& link, const struct stat& info) {
+    if (info.st_uid == ::geteuid()) return;
+    struct stat folder {};
+    if (::stat(parentFolder(link).c_str(), &folder) != 0) throw InOutError::fromErrno(errno);
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return;
+    if (folder.st_uid == info.st_uid) return;
+    throw InOutError(AccessDenied)
+        .WithNote(
+            "a symbolic link of another user in a folder that everyone can write to is not "
+            "followed");
+}
+
+// What the link at `path` points to. Throws InOutError.
+std::string linkTarget(const std::string& path) {
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) throw InOutError::fromErrno(errno);
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);  // the link may be longer than it said
+    }
+}
+
+constexpr int MostLinks = 40;  // as the kernel follows at most
+
+// Walks the folders of `folder` as the kernel resolves them, holding every link met on the way
+// to the rule above. What is missing is left to the save's own calls to report.
+void refuseSharedFolderLinksIn(const std::string& folder) {
+    std::string walked = folder.front() == '/' ? "" : ".";
+    std::vector<std::string> rest;  // the names still to walk, the next one last
+    const auto walkLater = [&rest](const std::string& path) {
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at <= path.size();) {
+            std::size_t slash = std::min(path.find('/', at), path.size());
+            if (slash > at) names.push_back(path.substr(at, slash - at));
+            at = slash + 1;
+        }
+        rest.insert(rest.end(), names.rbegin(), names.rend());
+    };
+    walkLater(folder);
+    for (int links = 0; !rest.empty();) {
+        const std::string name = std::move(rest.back());
+        rest.pop_back();
+        if (name == ".") continue;
+        const std::size_t slash = walked.rfind('/');
+        if (name == ".." && slash != std::string::npos && walked.compare(slash, 3, "/..") != 0 &&
+            walked.compare(slash, std::string::npos, "/.") != 0) {
+            walked.resize(slash);  // up one folder; a relative walk past its start goes on
+            continue;
+        }
+        const std::string next = walked + "/" + name;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) return;
+        if (!S_ISLNK(info.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (++links > MostLinks) throw InOutError::fromErrno(ELOOP);
+        refuseSharedFolderLink(next, info);
+        const std::string target = linkTarget(next);
+        if (target.front() == '/') walked.clear();
+        walkLater(target);
+    }
+}
+
+// The file a path finally names, following symbolic links (also one that points nowhere yet),
+// each of them, on the way to it too, as the kernel's protected links allow.
 std::string resolveLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops < MostLinks; ++hops) {
+        refuseSharedFolderLinksIn(parentFolder(path));
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::string target(256, '\0');
-        for (;;) {
-            ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-            if (length < 0) throw InOutError::fromErrno(errno);
-            if (static_cast<std::size_t>(length) < target.size()) {
-                target.resize(static_cast<std::size_t>(length));
-                break;
-            }
-            target.resize(target.size() * 2);  // the link may be longer than it said
-        }
+        refuseSharedFolderLink(path, info);
+        const std::string target = linkTarget(path);
         path = target.front() == '/' ? target : parentFolder(path) + "/" + target;
     }
     throw InOutError::fromErrno(ELOOP);
@@ -176,21 +250,9 @@ FileIdentity identityOf(int fd) {
     return identityOf(info);
 }
 
-// --- Removing a named temporary file when a signal ends the program ------------------------
+// --- Removing named temporary files when a signal ends the program -------------------------
 
-char signalledPath[PATH_MAX];
-volatile sig_atomic_t signalledPathSet = 0;
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previousActions[3];
-bool handlersInstalled[3];
-
-void removeTemporaryAndEnd(int signal) {
-    if (signalledPathSet) ::unlink(signalledPath);
-    struct sigaction ending {};
-    ending.sa_handler = SIG_DFL;
-    ::sigaction(signal, &ending, nullptr);
-    ::raise(signal);  // delivered with the default action once the handler returns
-}
 
 sigset_t endingSignalSet() {
     sigset_t set;
@@ -199,38 +261,95 @@ sigset_t endingSignalSet() {
     return set;
 }
 
-// While a named temporary file exists, SIGINT, SIGTERM and SIGHUP remove it before they end the
-// program; a signal the program ignores or handles itself is left alone.
-void watchTemporaryName(const std::string& path) {
-    if (path.size() >= sizeof signalledPath) return;
-    std::memcpy(signalledPath, path.c_str(), path.size() + 1);
-    signalledPathSet = 1;
-    for (int i = 0; i < 3; ++i) {
-        struct sigaction current {};
-        ::sigaction(EndingSignals[i], nullptr, &current);
-        handlersInstalled[i] = current.sa_handler == SIG_DFL;
-        if (!handlersInstalled[i]) continue;
-        struct sigaction removing {};
-        removing.sa_handler = removeTemporaryAndEnd;
-        sigemptyset(&removing.sa_mask);
-        ::sigaction(EndingSignals[i], &removing, &previousActions[i]);
+// The named temporary files of this process's saves, which SIGINT, SIGTERM and SIGHUP remove
+// before they end the program; a signal the program ignores or handles itself is left alone.
+// Saves on several threads (the window's, the recovery copy's writer) watch and forget names
+// under its lock. The handler reads the names without it, from slots published atomically;
+// once it has begun, a save waits for the end rather than write a slot it may be reading.
+class TemporaryNames {
+  public:
+    // The slot watching `path`; -1 when none can (a name too long, every slot taken).
+    int watch(const std::string& path) {
+        if (path.size() >= PATH_MAX) return -1;
+        std::lock_guard lock(mutex_);
+        while (ending_.load()) ::pause();
+        for (int i = 0; i < SlotCount; ++i) {
+            Slot& slot = slots_[i];
+            if (slot.used.load()) continue;
+            std::memcpy(slot.path, path.c_str(), path.size() + 1);
+            slot.used.store(true);
+            if (watched_++ == 0) installHandlers();
+            return i;
+        }
+        return -1;
     }
-}
 
-void forgetTemporaryName() {
-    signalledPathSet = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (handlersInstalled[i]) ::sigaction(EndingSignals[i], &previousActions[i], nullptr);
-        handlersInstalled[i] = false;
+    void forget(int slot) {
+        if (slot < 0) return;
+        std::lock_guard lock(mutex_);
+        slots_[slot].used.store(false);
+        if (--watched_ == 0) restoreHandlers();
     }
+
+    static void removeAllAndEnd(int signal);
+
+  private:
+    void installHandlers() {
+        for (int i = 0; i < 3; ++i) {
+            struct sigaction current {};
+            ::sigaction(EndingSignals[i], nullptr, &current);
+            installed_[i] = current.sa_handler == SIG_DFL;
+            if (!installed_[i]) continue;
+            struct sigaction removing {};
+            removing.sa_handler = removeAllAndEnd;
+            sigemptyset(&removing.sa_mask);
+            ::sigaction(EndingSignals[i], &removing, &previous_[i]);
+        }
+    }
+
+    void restoreHandlers() {
+        for (int i = 0; i < 3; ++i) {
+            if (installed_[i]) ::sigaction(EndingSignals[i], &previous_[i], nullptr);
+            installed_[i] = false;
+        }
+    }
+
+    struct Slot {
+        std::atomic<bool> used{false};
+        char path[PATH_MAX];
+    };
+    static constexpr int SlotCount = 8;
+    static_assert(std::atomic<bool>::is_always_lock_free, "read by a signal handler");
+
+    std::mutex mutex_;
+    Slot slots_[SlotCount];
+    int watched_ = 0;
+    struct sigaction previous_[3]{};
+    bool installed_[3] = {};
+    std::atomic<bool> ending_{false};
+};
+
+TemporaryNames temporaryNames;
+
+void TemporaryNames::removeAllAndEnd(int signal) {
+    temporaryNames.ending_.store(true);
+    for (Slot& slot : temporaryNames.slots_) {
+        if (slot.used.load()) ::unlink(slot.path);
+    }
+    struct sigaction ending {};
+    ending.sa_handler = SIG_DFL;
+    ::sigaction(signal, &ending, nullptr);
+    ::raise(signal);  // delivered with the default action once the handler returns
 }
 
 // --- The temporary file beside the target --------------------------------------------------
 
-bool unnamedTemporaryFiles = true;
+std::atomic<bool> unnamedTemporaryFiles = true;
 
-// Temporary names are ".quillmere-UID-PID-RANDOM": whose they are and which process wrote them,
-// so that a later save can tell a dead writer's leftovers from a running one's.
+// Temporary names are ".quillmere-UID-PID-RANDOM": whose they are and which process wrote them.
+// Their writer holds a lock on each from its creation to its rename, which tells a running save
+// from a leftover wherever the writer runs (a process id says nothing of a writer in another PID
+// namespace, a container or a sandbox).
 constexpr char TemporaryPrefix[] = ".quillmere-";
 constexpr std::size_t RandomLength = 8;
 
@@ -244,30 +363,56 @@ std::string hiddenName(const std::string& folder) {
     return name;
 }
 
-// The writer's process id when `name` is a temporary name of this user, else 0.
-long temporaryNameWriter(const std::string& name) {
+// Whether `name` is a temporary name of this user.
+bool isOwnTemporaryName(const std::string& name) {
     const std::string own = TemporaryPrefix + std::to_string(::geteuid()) + "-";
-    if (name.compare(0, own.size(), own) != 0) return 0;
+    if (name.compare(0, own.size(), own) != 0) return false;
     std::size_t dash = name.find('-', own.size());
     if (dash == std::string::npos || dash == own.size() || name.size() - dash - 1 != RandomLength)
-        return 0;
-    const std::string digits = name.substr(own.size(), dash - own.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) return 0;
-    return std::stol(digits);
+        return false;
+    return name.find_first_not_of("0123456789", own.size()) == dash;
 }
 
-// Removes the temporary files that this user's writers left in `folder` when they died: names of
-// our pattern, regular files owned by this user, of a process that no longer runs.
-void removeDeadWritersLeftovers(const std::string& folder) {
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes the writer's lock on a temporary file just made as `name`: false when a clean-up holds
+// it or has removed the name meanwhile, and the file is no longer ours to use. Where the file
+// system has no locks the file goes unlocked, and no clean-up there can take it either.
+bool lockAsWriter(int fd, const std::string& name) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           sameFile(opened, named);
+}
+
+// Removes the temporary files that this user's saves left in `folder` when they ended before
+// their rename: names of our pattern, regular files owned by this user that no writer holds
+// locked. The lock is held while the name goes, so that a writer finds its file taken.
+void removeLeftovers(const std::string& folder) {
     DIR* items = ::opendir(folder.c_str());
     if (items == nullptr) return;
+    const int dir = ::dirfd(items);
     while (const dirent* item = ::readdir(items)) {
-        const long writer = temporaryNameWriter(item->d_name);
-        if (writer == 0 || writer == ::getpid() || ProcessRunning(writer, 0)) continue;
+        if (!isOwnTemporaryName(item->d_name)) continue;
         struct stat info {};
-        if (::fstatat(::dirfd(items), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(items), item->d_name, 0);
+        if (::fstatat(dir, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        FileHandle file(::openat(dir, item->d_name, O_RDONLY | Flags));
+        if (file.get() < 0 && errno == EACCES)
+            file.reset(::openat(dir, item->d_name, O_WRONLY | Flags));
+        struct stat opened {};
+        struct stat named {};
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
+            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;  // gone, or its writer still runs
+        if (::fstatat(dir, item->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, opened))
+            ::unlinkat(dir, item->d_name, 0);
     }
     ::closedir(items);
 }
@@ -287,7 +432,11 @@ class TemporaryFile {
     bool create(mode_t mode) {
         if (unnamedTemporaryFiles) {
             fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-            if (fd_ >= 0) return true;
+            if (fd_ >= 0) {
+                ::flock(fd_,
+                        LOCK_EX | LOCK_NB);  // held when it gets a name; no one else can have it
+                return true;
+            }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
         }
         return createNamed(mode);
@@ -299,12 +448,13 @@ class TemporaryFile {
     // nothing left behind, when the folder refuses the rename (a sticky folder). Throws InOutError.
     bool renameOver(const std::string& target) {
         if (name_.empty()) linkUnderHiddenName();
+        // The lock stays with a second descriptor until the file has its new name.
+        FileHandle lock(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
         int fd = fd_;
         fd_ = -1;
         closeDescriptor(fd);
         if (::rename(name_.c_str(), target.c_str()) == 0) {
-            forgetTemporaryName();
-            name_.clear();
+            forgetName();
             return true;
         }
         int error = errno;
@@ -318,8 +468,7 @@ class TemporaryFile {
         fd_ = -1;
         if (name_.empty()) return;
         ::unlink(name_.c_str());
-        forgetTemporaryName();
-        name_.clear();
+        forgetName();
     }
 
   private:
@@ -337,7 +486,7 @@ class TemporaryFile {
             error = errno;
             if (made) {
                 name_ = name;
-                watchTemporaryName(name_);
+                watchedSlot_ = temporaryNames.watch(name_);
             }
             if (!made && error != EEXIST) break;
         }
@@ -346,10 +495,21 @@ class TemporaryFile {
         return made;
     }
 
+    void forgetName() {
+        temporaryNames.forget(watchedSlot_);
+        watchedSlot_ = -1;
+        name_.clear();
+    }
+
     bool createNamed(mode_t mode) {
         return nameWithSignalsHeld([&](const std::string& name) {
             fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            return fd_ >= 0;
+            if (fd_ < 0) return false;
+            if (lockAsWriter(fd_, name)) return true;
+            ::close(fd_);  // a clean-up took the file: another name
+            fd_ = -1;
+            errno = EEXIST;
+            return false;
         });
     }
 
@@ -367,6 +527,7 @@ class TemporaryFile {
     std::string folder_;
     std::string name_;
     int fd_ = -1;
+    int watchedSlot_ = -1;
 };
 
 // --- Keeping what the file was -------------------------------------------------------------
@@ -506,14 +667,41 @@ class WholeCopy {
     bool kept_ = false;
 };
 
+// Thrown when the user keeps a file that changed during the save.
+struct ReplaceDeclined {};
+
+// Right before the file's content goes: when the file there is no longer the version the
+// document knows (another program changed it during the save), asks whether to replace it all
+// the same, and again at every further change. A file that is gone is no question.
+// The version the user agreed to replace becomes the expected one, so that a save that falls
+// back to writing in place does not ask twice.
+void confirmReplace(const std::string& target, ReplaceCheck* check) {
+    if (check == nullptr) return;
+    for (;;) {
+        const std::optional<FileIdentity> now = IdentityOf(target);
+        if (!now || now == check->expected) return;
+        if (!check->replaceChanged()) throw ReplaceDeclined{};
+        check->expected = now;
+    }
+}
+
 // The file keeps its identity (inode, owner, links, ACL). Only an error in the middle of the
 // write itself (a failing disk) can leave it half written, and then the whole copy is kept and
-// the error names it.
-FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write) {
-    FileHandle file(openRegularFile(target, O_WRONLY));
+// the error names it. The target's links are resolved: a link put in its place meanwhile is
+// not followed.
+FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const FileWriter& write,
+                          ReplaceCheck* check) {
+    FileHandle file(openRegularFile(target, O_WRONLY | O_NOFOLLOW));
     struct stat before {};
     checkStatus(::fstat(file.get(), &before));
     WholeCopy copy(target, identityOf(before), size, write);
+    confirmReplace(target, check);
+    struct stat named {};
+    if (check != nullptr && ::stat(target.c_str(), &named) == 0 && !sameFile(named, before)) {
+        // Another file took the name meanwhile, and the user chose to replace it: that one.
+        file.reset(openRegularFile(target, O_WRONLY | O_NOFOLLOW));
+        checkStatus(::fstat(file.get(), &before));
+    }
     reserveSpace(file.get(), before, static_cast<off_t>(size));
     try {
         writeThrough(file.get(), write);
@@ -526,17 +714,19 @@ FileIdentity writeInPlace(const std::string& target, std::uint64_t size, const F
         return written;
     } catch (const InOutError& error) {
         copy.keep();
-        throw error.WithNote("the whole new content is kept in " + copy.path());
+        throw error.WithNote("the whole new content is kept in " +
+                             ShownNameInCodePage(copy.path()));
     }
 }
 
-FileIdentity createFile(const std::string& target, const FileWriter& write) {
-    removeDeadWritersLeftovers(parentFolder(target));
+FileIdentity createFile(const std::string& target, const FileWriter& write, ReplaceCheck* check) {
+    removeLeftovers(parentFolder(target));
     TemporaryFile temporary(parentFolder(target));
     if (!temporary.create(0666)) throw InOutError::fromErrno(errno);
     writeThrough(temporary.descriptor(), write);
     flushToDisk(temporary.descriptor());
     FileIdentity written = identityOf(temporary.descriptor());
+    confirmReplace(target, check);
     if (!temporary.renameOver(target)) throw InOutError::fromErrno(EACCES);
     syncFolder(parentFolder(target));
     return written;
@@ -545,19 +735,20 @@ FileIdentity createFile(const std::string& target, const FileWriter& write) {
 // A file of one name that a file of ours can stand in for is replaced by a rename; anything
 // else is written in place.
 FileIdentity replaceFile(const std::string& target, const struct stat& existing, std::uint64_t size,
-                         const FileWriter& write) {
-    removeDeadWritersLeftovers(parentFolder(target));
+                         const FileWriter& write, ReplaceCheck* check) {
+    removeLeftovers(parentFolder(target));
     TemporaryFile temporary(parentFolder(target));
     if (existing.st_nlink > 1 || !temporary.create(0600) ||
         !takeOwner(temporary.descriptor(), existing)) {
         temporary.discard();
-        return writeInPlace(target, size, write);
+        return writeInPlace(target, size, write, check);
     }
     writeThrough(temporary.descriptor(), write);
     copyAttributes(target, temporary.descriptor(), existing);
     flushToDisk(temporary.descriptor());
     FileIdentity written = identityOf(temporary.descriptor());
-    if (!temporary.renameOver(target)) return writeInPlace(target, size, write);
+    confirmReplace(target, check);
+    if (!temporary.renameOver(target)) return writeInPlace(target, size, write, check);
     syncFolder(parentFolder(target));
     return written;
 }
@@ -570,6 +761,19 @@ void refuseUnwritable(const std::string& target, const struct stat& existing) {
         throw InOutError(AccessDenied);
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw InOutError::fromErrno(errno);
+}
+
+FileIdentity writeFile(const std::string& path, std::uint64_t size, const FileWriter& write,
+                       ReplaceCheck* check) {
+    checkPath(path);
+    std::string target = resolveLinks(path);
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) != 0) {
+        if (errno != ENOENT) throw InOutError::fromErrno(errno);
+        return createFile(target, write, check);
+    }
+    refuseUnwritable(target, existing);
+    return replaceFile(target, existing, size, write, check);
 }
 
 }  // namespace
@@ -603,20 +807,22 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write) {
-    checkPath(path);
-    std::string target = resolveLinks(path);
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) != 0) {
-        if (errno != ENOENT) throw InOutError::fromErrno(errno);
-        return createFile(target, write);
+    return writeFile(path, size, write, nullptr);
+}
+
+std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
+                                      const FileWriter& write, const ReplaceCheck& check) {
+    ReplaceCheck asked = check;
+    try {
+        return writeFile(path, size, write, &asked);
+    } catch (const ReplaceDeclined&) {
+        return std::nullopt;
     }
-    refuseUnwritable(target, existing);
-    return replaceFile(target, existing, size, write);
 }
 
 void ReplaceByRename(const std::string& path, const FileWriter& write) {
     checkPath(path);
-    createFile(path, write);
+    createFile(path, write, nullptr);
 }
 
 void WriteDescriptor(int fd, const FileWriter& write) { writeThrough(fd, write); }

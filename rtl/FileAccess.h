@@ -53,19 +53,36 @@ void ReadFileInChunks(const std::string& path, const ChunkConsumer& consume);
 void ReadDescriptorInChunks(int fd, const ChunkConsumer& consume);
 
 // Writes the `size` bytes that `write` produces as the file at `path`; symbolic links are
-// followed. A new file, or an existing one of a single name whose owner and group the new file
-// can take, is replaced atomically: the content goes to a temporary file beside it that is
-// renamed over it, with the old file's permissions, ACL and extended attributes, so the file is
-// old or new, never half written. Otherwise (several hard links, another owner, a folder that
-// takes no new file or refuses the rename) it is written in place: the complete new content
+// followed, except another user's link in a sticky folder that everyone can write to (unless
+// the folder is that user's), on the way to the file too, which is refused with access denied
+// and a note that says why. A new file, or an existing one of a single name whose owner and group
+// the new file can take, is replaced atomically: the content goes to a temporary file beside it
+// that is renamed over it, with the old file's permissions, ACL and extended attributes, so the
+// file is old or new, never half written. Otherwise (several hard links, another owner, a folder
+// that takes no new file or refuses the rename) it is written in place: the complete new content
 // goes to a flushed copy in the recovery folder first, then the new size is reserved, so that
 // a full disk fails before the old content is touched; the copy goes once the file is whole, and
 // an error in the middle of the write says where it is. The new content does not keep the
 // setuid and setgid bits unless the writer owns the file. Refused with access denied: a file
 // without any write bit (for the superuser too) and what is not a regular file. Each save
-// removes what dead writers of this user left in the folder. Returns the identity of the file
-// as written. Throws InOutError.
+// removes the temporary files of this user in the folder that no running save holds locked.
+// Returns the identity of the file as written. Throws InOutError.
 FileIdentity WriteFile(const std::string& path, std::uint64_t size, const FileWriter& write);
+
+// A save onto the file a document was read from: the version of that file the document knows
+// (nothing: there was none), and what to do when the file is another version right before the
+// new content takes its place (another program changed it during the save): `replaceChanged`
+// answers whether to replace it all the same.
+struct ReplaceCheck {
+    std::optional<FileIdentity> expected;
+    std::function<bool()> replaceChanged;
+};
+
+// WriteFile, checking the file as `check` says right before it is replaced (or, in place, right
+// before its content is touched); nothing when `replaceChanged` keeps the changed file, which is
+// then left as it is, with nothing else left behind.
+std::optional<FileIdentity> WriteFile(const std::string& path, std::uint64_t size,
+                                      const FileWriter& write, const ReplaceCheck& check);
 
 // Writes a file of this program's own as a temporary file beside it, flushed, then renamed
 // over `path`; never in place. Throws InOutError.

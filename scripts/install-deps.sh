@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libxkbcommon-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev time acl
   xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev file groff-base libxml2-utils
@@ -62,7 +62,35 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# One line per step; apt-get's own output goes to a log that is shown only when a step fails.
+log=$(mktemp "${TMPDIR:-/tmp}/quillmere-install-deps.XXXXXX.log")
+say() { echo "install-deps: $*"; }
+say "${#missing[@]} Debian packages are missing: ${missing[*]}"
+if [ ${#as_root[@]} -gt 0 ] && [ "$sudo_ok" -eq 0 ]; then
+  say "sudo asks for the password of $(id -un) to install them:"
+  # The prompt on a line of its own, asked once here, before the quiet steps.
+  sudo -v -p "[sudo] password for %u: "
+fi
+# step TEXT COMMAND...: TEXT, then COMMAND with its output in the log; a failure shows the log.
+step() {
+  local text=$1
+  shift
+  printf 'install-deps: %s ... ' "$text"
+  if "$@" >>"$log" 2>&1 </dev/null; then
+    echo done
+  else
+    echo failed
+    echo "----- $log" >&2
+    tail -n 40 "$log" >&2
+    echo "-----" >&2
+    say "the step failed: see above, or the whole log in $log" >&2
+    exit 1
+  fi
+}
+step "updating the package lists (apt-get update)" \
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+step "installing the packages (apt-get install)" \
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"
+say "all packages are installed"

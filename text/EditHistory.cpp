@@ -64,7 +64,9 @@ void EditHistory::Record(std::size_t at, std::string removed, std::string insert
             last.joining.at = at;
             --last.joining.firstOrigin;
         }
-        last.step.cursorAfterUndo = splice.at + splice.removed.size();
+        // Typing that joined a move leaves the undo where the move's does: at the drop point.
+        if (last.step.splices.size() == 1)
+            last.step.cursorAfterUndo = splice.at + splice.removed.size();
         last.step.cursorAfterRedo = splice.at + splice.inserted.size();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "syntax/ThingSyntax.h"
+
 namespace Quillmere {
 
 namespace {
@@ -34,21 +36,6 @@ class SpanWriter {
   private:
     std::vector<ColourSpan>& spans_;
 };
-
-// Start<Name>; or End<Name>; alone on its line, blanks around it aside.
-bool isGroupLine(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return false;
-    line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
-    for (const std::string_view opener : std::array<std::string_view, 2>{"Start", "End"}) {
-        if (!line.starts_with(opener) || !line.ends_with(';')) continue;
-        const std::string_view name = line.substr(opener.size(), line.size() - opener.size() - 1);
-        bool word = !name.empty();
-        for (const char byte : name) word = word && isWordByte(byte);
-        if (word) return true;
-    }
-    return false;
-}
 
 std::size_t digitsFrom(std::string_view line, std::size_t at) {
     std::size_t end = at;
@@ -132,12 +119,12 @@ void ColourThingLine(std::string_view line, std::vector<ColourSpan>& spans) {
         return;
     }
     // The marker words count before the first NUL, as when the file is read.
-    const std::string_view head = line.substr(0, line.find('\0'));
-    if (head.find("XXX") != std::string_view::npos) {
+    const std::string_view head = textBeforeNul(line);
+    if (head.find(MarkerWord) != std::string_view::npos) {
         out.add(line.size(), TextKind::MarkerLine);
-    } else if (head.find("NewThing") != std::string_view::npos) {
+    } else if (head.find(ThingWord) != std::string_view::npos) {
         out.add(line.size(), TextKind::ThingLine);
-    } else if (isGroupLine(line)) {
+    } else if (ClassifyGroupLine(line).kind != GroupLineKind::None) {
         out.add(line.size(), TextKind::GroupLine);
     } else {
         colourFieldLine(line, out);

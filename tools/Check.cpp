@@ -7,11 +7,11 @@
 #include <stdexcept>
 
 #include "document/CaptionList.h"
-#include "document/Editing.h"
+#include "document/ThingTypes.h"
 #include "document/Unit3.h"
+#include "syntax/ThingSyntax.h"
 #include "tools/Commands.h"
 #include "tools/DisplayText.h"
-#include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
 
 namespace Quillmere {
@@ -19,8 +19,6 @@ namespace Quillmere {
 namespace {
 
 constexpr std::string_view VersionLine = "Version 2;";
-// Every marker holds it, so a block line that holds it is most likely a misspelt marker.
-constexpr std::string_view MarkerWord = "XXX";
 constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
 
 std::string quoted(std::string_view text) {
@@ -33,6 +31,11 @@ std::string quoted(std::string_view text) {
 }
 
 std::string atLine(std::uint64_t line) { return "line " + std::to_string(line); }
+
+// Whether `type` is one of the thirteen types of the Add NewThing window.
+bool isKnownThingType(std::string_view type) {
+    return std::find(ThingTypeNames.begin(), ThingTypeNames.end(), type) != ThingTypeNames.end();
+}
 
 // Appends to a string through a pointer, in room made for at most `most` bytes: a finding is
 // put together from many short pieces.
@@ -151,13 +154,15 @@ void ThingChecker::line(const ScannedLine& scanned) {
         head = textBeforeNul(text);
         report(lineNumber_, false, "NUL byte: markers after it on this line are not seen");
     }
-    if ((flags & HasXX) && head.find(SectionWord) != std::string_view::npos) {
+    const EntryKind opens = EntryOpenedBy(head, flags & HasXX, flags & HasNe);
+    if (opens == EntryKind::Section) {
         sectionMarker(head);
-    } else if ((flags & HasNe) && head.find(ThingWord) != std::string_view::npos) {
+    } else if (opens == EntryKind::Thing) {
         thingMarker(head);
     } else if (!seenMarker_) {
         beforeFirstMarker(text);
     } else {
+        // Every marker holds it, so a block line that holds it is most likely a misspelt marker.
         if ((flags & HasXX) && head.find(MarkerWord) != std::string_view::npos)
             report(lineNumber_, false, "line holds " + quoted(MarkerWord) + " but is no marker");
         if (inThing_) thingLine(text);
@@ -183,7 +188,8 @@ void ThingChecker::sectionMarker(std::string_view head) {
     closeThing();
     if (!seenFirstLine_) report(lineNumber_, false, "no " + quoted(VersionLine) + " line");
     seenMarker_ = seenFirstLine_ = true;
-    if (head.find(SectionStartWord) != std::string_view::npos) {
+    const SectionKind kind = SectionKindOf(head);
+    if (kind == SectionKind::Start) {
         if (inSection_) {
             report(lineNumber_, true,
                    "section start inside section " + quoted(sectionName_) + " of " +
@@ -192,7 +198,7 @@ void ThingChecker::sectionMarker(std::string_view head) {
         inSection_ = true;
         sectionName_.assign(TrimBlanks(SectionName(head)));
         sectionLine_ = lineNumber_;
-    } else if (head.find(SectionEndWord) != std::string_view::npos) {
+    } else if (kind == SectionKind::End) {
         if (!inSection_) report(lineNumber_, true, "section end without a section start");
         inSection_ = false;
     }
@@ -208,7 +214,7 @@ void ThingChecker::thingMarker(std::string_view head) {
     std::string_view type = ThingTypeOf(head);
     if (type.empty()) {
         report(lineNumber_, false, "thing without a type");
-    } else if (!IsKnownThingType(type)) {
+    } else if (!isKnownThingType(type)) {
         report(lineNumber_, false,
                "thing type " + quoted(type) +
                    " is not one of the thirteen types of the Add NewThing window");
@@ -217,35 +223,30 @@ void ThingChecker::thingMarker(std::string_view head) {
     thingLine_ = thingLastLine_ = lineNumber_;
     thingEnded_ = false;
     thingHasUid_ = false;
+    thingUid_.clear();
+    ownLines_.reset();
 }
 
 void ThingChecker::thingLine(std::string_view text) {
     thingLastLine_ = lineNumber_;
-    std::string_view trimmed = TrimBlanks(text);
-    bool ended = false;
-    switch (trimmed.empty() ? '\0' : trimmed.front()) {
-        case 'E':
-        case 'S': {
-            GroupLine group = ClassifyGroupLine(trimmed);
-            if (group.kind == GroupLineKind::EndThing) {
-                reportOpenGroups(true);
-                ended = true;
-            } else if (group.kind == GroupLineKind::Start) {
-                groupStart(group.name);
-            } else if (group.kind == GroupLineKind::End) {
-                groupEnd(group.name);
-            }
+    const OwnLines::Seen seen = ownLines_.next(text);
+    switch (seen.group.kind) {
+        case GroupLineKind::EndThing:
+            reportOpenGroups(true);
             break;
-        }
-        case 'U':
-            if (!thingHasUid_ && firstOpen_ == NoGroup) {
-                if (std::optional<std::string_view> uid = KeyValue(trimmed, "UID")) uidLine(*uid);
-            }
+        case GroupLineKind::Start:
+            groupStart(seen.group.name);
             break;
-        default:
+        case GroupLineKind::End:
+            groupEnd(seen.group.name);
+            break;
+        case GroupLineKind::None:
+            if (seen.own && !thingHasUid_) {
+                if (std::optional<std::string_view> uid = KeyValue(text, "UID")) uidLine(*uid);
+            }
             break;
     }
-    thingEnded_ = ended;
+    thingEnded_ = seen.group.kind == GroupLineKind::EndThing;
 }
 
 void ThingChecker::groupStart(std::string_view name) {
@@ -352,9 +353,9 @@ void ThingChecker::groupEnd(std::string_view name) {
     if (index == NoGroup) {
         {
             Appender text(startFinding(), 2 * (name.size() + Appender::GroupLineSize) + 16);
-            text.groupLine("End", name);
+            text.groupLine(GroupEndWord, name);
             text.put(" without ");
-            text.groupLine("Start", name);
+            text.groupLine(GroupStartWord, name);
         }
         finishFinding(lineNumber_, true);
         return;
@@ -366,11 +367,11 @@ void ThingChecker::groupEnd(std::string_view name) {
         {
             Appender text(startFinding(),
                           2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
-            text.groupLine("End", name);
+            text.groupLine(GroupEndWord, name);
             text.put(" closes ");
-            text.groupLine("Start", name, closed.line);
+            text.groupLine(GroupStartWord, name, closed.line);
             text.put(" while ");
-            text.groupLine("Start", crossedName, crossed.line);
+            text.groupLine(GroupStartWord, crossedName, crossed.line);
             text.put(" is still open");
         }
         finishFinding(lineNumber_, true);
@@ -397,7 +398,7 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
         const std::string_view name = groupName(group);
         {
             Appender text(startFinding(), name.size() + Appender::GroupLineSize + 40);
-            text.groupLine("Start", name, group.line);
+            text.groupLine(GroupStartWord, name, group.line);
             if (atEndThing) {
                 text.put(" is not closed before 'EndThing;'");
             } else {
@@ -416,6 +417,7 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
 
 void ThingChecker::closeThing() {
     if (!inThing_) return;
+    sink_.thing(thingLine_, thingCaption_, thingHasUid_ ? &thingUid_ : nullptr);
     if (!thingEnded_) {
         std::string where = thingLastLine_ == thingLine_ ? "" : " of " + atLine(thingLine_);
         report(thingLastLine_, true,
@@ -427,6 +429,7 @@ void ThingChecker::closeThing() {
 
 void ThingChecker::uidLine(std::string_view uid) {
     thingHasUid_ = true;
+    thingUid_.assign(uid);
     if (uid.empty()) return;
     const UidRegistry::Place* earlier = uids_.claim(uid, {file_, lineNumber_});
     if (earlier == nullptr) return;

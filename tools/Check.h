@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/LineScanner.h"
+#include "syntax/ThingSyntax.h"
 
 namespace Quillmere {
 
@@ -24,6 +25,10 @@ class FindingSink {
   public:
     virtual ~FindingSink() = default;
     virtual void report(const Finding& finding) = 0;
+    // Each thing once its block is read: the line that opens it, its caption, and its own UID
+    // (the value of its first own `UID` line; null when it has none).
+    virtual void thing(std::uint64_t /*line*/, const std::string& /*caption*/,
+                       const std::string* /*uid*/) {}
 };
 
 // Where each UID was first seen, over all the files of one check: a level's files share one
@@ -121,7 +126,9 @@ class ThingChecker {
     std::uint64_t thingLastLine_ = 0;
     bool thingEnded_ = false;  // its last line so far is `EndThing;`
     bool thingHasUid_ = false;
+    std::string thingUid_;
     std::string thingCaption_;
+    OwnLines ownLines_;
 
     // The groups of the current thing: a closed one stays in groups_ until every group after it
     // is closed too. The last open group of a name is found by walking back a few steps; when

@@ -1,18 +1,13 @@
 #include "tools/DisplayText.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "rtl/Windows1252.h"
 
 namespace Quillmere {
 
 namespace {
-
-// Code points of the bytes 0x80 to 0x9F; the rest of the upper half is Latin-1.
-constexpr std::array<std::uint16_t, 32> HighControls = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 void appendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
@@ -30,7 +25,8 @@ void appendUtf8(std::string& out, std::uint32_t code) {
 std::uint32_t codePointOf(unsigned char byte) {
     if (byte < 0x20) return 0x2400 + byte;  // the Control Pictures block
     if (byte == 0x7F) return 0x2421;
-    if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
+    if (byte >= 0x80 && byte < 0xA0)
+        return Undefined1252(byte) ? 0xFFFD : Windows1252High[byte - 0x80];
     return byte;
 }
 
@@ -63,93 +59,19 @@ std::string DisplayText(std::string_view windows1252) {
     return out;
 }
 
-namespace {
-
-// The length of the UTF-8 sequence at `text`, 0 when it is not a valid one.
-std::size_t utf8SequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80                   ? 1
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                         : lead >= 0xE0 && lead < 0xF0 ? 3
-                         : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                       : 0;
-    if (length == 0 || length > text.size()) return 0;
-    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool invalid = (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF || code == 0xFFFE ||
-                         code == 0xFFFF || (code >= 0x80 && code < 0xA0);
-    return overlong || invalid ? 0 : length;
-}
-
-}  // namespace
-
 std::string DisplayArgument(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = utf8SequenceLength(text.substr(i));
-        if (length == 0) return DisplayText(text);
+        const Utf8Character first = FirstUtf8Character(text.substr(i));
+        const std::size_t length = first.length;
+        if (length == 0 || (first.character >= 0x80 && first.character < 0xA0))
+            return DisplayText(text);
         if (length == 1) {
             appendUtf8(out, codePointOf(static_cast<unsigned char>(text[i])));
         } else {
             out.append(text.substr(i, length));
         }
         i += length;
-    }
-    return out;
-}
-
-namespace {
-
-// The length of the character at `name` that a name shows as it is; 0 for a byte to escape.
-std::size_t keptLength(std::string_view name) {
-    const auto lead = static_cast<unsigned char>(name[0]);
-    if (lead < 0x20 || lead == 0x7F) return 0;
-    const std::size_t length = utf8SequenceLength(name);  // 0 for C1 controls too
-    const bool separator =
-        length == 3 && name.substr(0, 2) == "\xE2\x80" && (name[2] == '\xA8' || name[2] == '\xA9');
-    return separator ? 0 : length;
-}
-
-void appendEscape(std::string& out, unsigned char byte) {
-    static constexpr std::string_view Letters = "abtnvfr";  // for the bytes 7 to 13
-    static constexpr std::string_view Digits = "0123456789abcdef";
-    out.push_back('\\');
-    if (byte >= 7 && byte <= 13) {
-        out.push_back(Letters[byte - 7]);
-    } else {
-        out.push_back('x');
-        out.push_back(Digits[byte >> 4]);
-        out.push_back(Digits[byte & 0xF]);
-    }
-}
-
-}  // namespace
-
-std::string ShownName(std::string_view name) {
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const std::size_t length = keptLength(name.substr(i));
-        if (length == 0) break;
-        i += length;
-    }
-    if (i == name.size()) return std::string(name);
-    std::string out;
-    for (i = 0; i < name.size();) {
-        const std::size_t length = keptLength(name.substr(i));
-        if (length == 0) {
-            appendEscape(out, static_cast<unsigned char>(name[i++]));
-        } else if (name[i] == '\\') {
-            out += "\\\\";
-            ++i;
-        } else {
-            out.append(name.substr(i, length));
-            i += length;
-        }
     }
     return out;
 }

@@ -9,10 +9,11 @@
 
 #include "document/Editing.h"
 #include "document/LineScanner.h"
+#include "document/ThingReader.h"
 #include "document/ThingTypes.h"
+#include "syntax/ThingSyntax.h"
 #include "tools/Commands.h"
 #include "tools/DisplayText.h"
-#include "tools/ThingSyntax.h"
 #include "tools/ToolFiles.h"
 
 namespace Quillmere {
@@ -21,51 +22,17 @@ namespace {
 
 // ---- Reading the things ----
 
-std::optional<double> numberOf(std::optional<std::string_view> text) {
-    if (!text || text->empty()) return std::nullopt;
-    // from_chars takes a '-' but not a '+'.
-    if (text->front() == '+') {
-        text->remove_prefix(1);
-        if (text->empty() || text->front() == '-') return std::nullopt;
-    }
-    double value = 0;
-    auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (failure != std::errc() || end != text->data() + text->size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// The entry's lines as the reader gives a file's.
+// The thing's own fields, as check reads them.
 MapThing thingOf(std::string_view entry, const std::string& caption) {
     MapThing thing;
     thing.caption = caption;
-    std::optional<double> x, y;
-    int depth = 0;
-    bool first = true;
-    auto readLine = [&](const ScannedLine& scanned) {
-        const std::string_view line = scanned.text;
-        if (first) {
-            thing.type = ThingTypeOf(textBeforeNul(line));
-            first = false;
-            return;
-        }
-        GroupLine group = ClassifyGroupLine(line);
-        if (group.kind == GroupLineKind::Start) ++depth;
-        if (group.kind == GroupLineKind::End && depth > 0) --depth;
-        if (group.kind != GroupLineKind::None) return;
-        if (thing.uid.empty() && depth == 0) {
-            if (std::optional<std::string_view> uid = KeyValue(line, "UID")) thing.uid = *uid;
-        }
-        if (!x) x = numberOf(KeyValue(line, "PositionX"));
-        if (!y) y = numberOf(KeyValue(line, "PositionY"));
-    };
-    LineScanner lines;
-    lines.feed(entry, readLine);
-    lines.finish(readLine);
-    if (x && y) {
+    ThingFields fields = ThingFieldsOf(entry);
+    thing.type = std::move(fields.type);
+    if (fields.uid) thing.uid = std::move(*fields.uid);
+    if (fields.x && fields.y) {
         thing.positioned = true;
-        thing.x = *x;
-        thing.y = *y;
+        thing.x = *fields.x;
+        thing.y = *fields.y;
     }
     return thing;
 }
@@ -76,7 +43,8 @@ constexpr double PlotSize = 800;  // the square the positions are fitted into
 constexpr double PlotLeft = 80;
 constexpr double PlotTop = 50;
 constexpr double LegendLeft = PlotLeft + PlotSize + 40;
-constexpr double Width = LegendLeft + 320;
+constexpr double LegendWidth = 320;  // at least; more where its text needs it
+constexpr double FontSize = 13;
 constexpr double Height = PlotTop + PlotSize + 60;
 
 enum class Shape { Circle, Square, Diamond, TriangleUp, TriangleDown, Plus, Cross, Star };
@@ -228,19 +196,29 @@ std::string tickLabel(double value, TickStep step, double largest) {
     return std::string(text.data(), result.ptr);
 }
 
+// How wide UTF-8 `text` is drawn at `size` pixels, a little over what sans-serif faces take:
+// the picture is made without the viewer's fonts.
+double textWidth(std::string_view text, double size = FontSize) {
+    std::size_t characters = 0;
+    for (char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return static_cast<double>(characters) * size * 0.62;
+}
+
 class MapPainter {
   public:
-    MapPainter(const std::vector<MapThing>& things, const std::string& heading)
-        : things_(things), heading_(heading) {}
+    MapPainter(const std::vector<MapThing>& things, const std::string& heading,
+               const std::string& file)
+        : things_(things), heading_(heading), file_(file) {}
 
     std::string paint() {
         countTypes();
+        fitWidth();
         out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         out_ +=
             "<svg xmlns=\"http://www.w3.org/2000/svg\" "
             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-            number(Width, 0) + "\" height=\"" + number(Height, 0) + "\" viewBox=\"0 0 " +
-            number(Width, 0) + " " + number(Height, 0) +
+            number(width_, 0) + "\" height=\"" + number(Height, 0) + "\" viewBox=\"0 0 " +
+            number(width_, 0) + " " + number(Height, 0) +
             "\" font-family=\"sans-serif\" font-size=\"13\">\n";
         out_ += "<title>" + XmlEscaped(heading_) + "</title>\n";
         out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
@@ -281,6 +259,37 @@ class MapPainter {
         }
         markSize_ =
             std::clamp(4.5 * std::sqrt(2000.0 / std::max<std::size_t>(drawn_, 1)), 1.3, 4.5);
+    }
+
+    // Wide enough for the heading and for every line of the legend.
+    void fitWidth() {
+        double legend = LegendWidth;
+        const auto fits = [&legend](double width) { legend = std::max(legend, width + 20); };
+        fits(24 + textWidth("Thing type") * 1.1 + 16 + textWidth("drawn") * 1.1);
+        for (const auto& [style, count] : counts_)
+            fits(24 + textWidth(typeName(style, count)) + 16 +
+                 textWidth(std::to_string(count.drawn)));
+        for (const std::string& line : legendLines()) fits(textWidth(line));
+        width_ = std::max(LegendLeft + legend, PlotLeft + textWidth(heading_, 16) + 20);
+    }
+
+    static std::string typeName(std::size_t style, const TypeCount& count) {
+        std::string name = style == OtherStyle ? "other types" : std::string(ThingTypeNames[style]);
+        if (count.unplaced > 0) name += " (" + std::to_string(count.unplaced) + " unplaced)";
+        return name;
+    }
+
+    // The legend's lines under the types: the totals, then the bounding box when there is one.
+    std::vector<std::string> legendLines() const {
+        std::vector<std::string> lines = {
+            std::to_string(drawn_) + (drawn_ == 1 ? " thing" : " things") + " drawn",
+            std::to_string(unplaced_) + " without PositionX and PositionY, not drawn"};
+        if (drawn_ > 0) {
+            lines.push_back("Bounding box (dashed):");
+            lines.push_back("x " + number(x_.min, 3) + " to " + number(x_.max, 3));
+            lines.push_back("y " + number(y_.min, 3) + " to " + number(y_.max, 3));
+        }
+        return lines;
     }
 
     void extendExtent(const MapThing& thing) {
@@ -399,8 +408,10 @@ class MapPainter {
             for (const MapThing& thing : things_) {
                 if (!isPlaced(thing) || styleOf(thing.type) != style) continue;
                 out_ += reference + number(screenX(thing.x)) + "\" y=\"" +
-                        number(screenY(thing.y)) + "\"><title>" +
-                        XmlEscaped(DisplayText(thing.caption)) +
+                        number(screenY(thing.y)) + "\"><title>";
+                if (!file_.empty() && thing.line > 0)
+                    out_ += XmlEscaped(file_) + ":" + std::to_string(thing.line) + ": ";
+                out_ += XmlEscaped(DisplayText(thing.caption)) +
                         (thing.uid.empty() ? ", no UID"
                                            : ", UID " + XmlEscaped(DisplayText(thing.uid))) +
                         "</title></use>\n";
@@ -413,44 +424,38 @@ class MapPainter {
         double y = PlotTop + 10;
         out_ += "<g>\n<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y) +
                 "\" font-weight=\"bold\">Thing type</text>\n";
-        out_ += "<text x=\"" + number(Width - 20) + "\" y=\"" + number(y) +
+        out_ += "<text x=\"" + number(width_ - 20) + "\" y=\"" + number(y) +
                 "\" text-anchor=\"end\" font-weight=\"bold\">drawn</text>\n";
         for (std::size_t style = 0; style < Styles.size(); ++style) {
             auto found = counts_.find(style);
             if (found == counts_.end()) continue;
             y += 22;
             const TypeCount& count = found->second;
-            std::string name =
-                style == OtherStyle ? "other types" : std::string(ThingTypeNames[style]);
-            if (count.unplaced > 0) name += " (" + std::to_string(count.unplaced) + " unplaced)";
+            const std::string name = typeName(style, count);
             out_ += "<use xlink:href=\"#k" + std::to_string(style) + "\" x=\"" +
                     number(LegendLeft + 8) + "\" y=\"" + number(y - 4) + "\" fill=\"" +
                     Styles[style].colour + "\"/>\n";
             out_ += "<text x=\"" + number(LegendLeft + 24) + "\" y=\"" + number(y) + "\">" +
                     XmlEscaped(name) + "</text>\n";
-            out_ += "<text x=\"" + number(Width - 20) + "\" y=\"" + number(y) +
+            out_ += "<text x=\"" + number(width_ - 20) + "\" y=\"" + number(y) +
                     "\" text-anchor=\"end\">" + std::to_string(count.drawn) + "</text>\n";
         }
         y += 34;
-        out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y) + "\">" +
-                std::to_string(drawn_) + (drawn_ == 1 ? " thing" : " things") + " drawn</text>\n";
-        out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 20) + "\">" +
-                std::to_string(unplaced_) + " without PositionX and PositionY, not drawn</text>\n";
-        if (drawn_ > 0) {
-            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 48) +
-                    "\" fill=\"#555555\">Bounding box (dashed):</text>\n";
-            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 68) +
-                    "\" fill=\"#555555\">x " + number(x_.min, 3) + " to " + number(x_.max, 3) +
-                    "</text>\n";
-            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(y + 88) +
-                    "\" fill=\"#555555\">y " + number(y_.min, 3) + " to " + number(y_.max, 3) +
-                    "</text>\n";
+        const std::vector<std::string> lines = legendLines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // The bounding box's lines stand apart, in grey.
+            const double at = i < 2 ? y + 20.0 * static_cast<double>(i)
+                                    : y + 48 + 20.0 * static_cast<double>(i - 2);
+            out_ += "<text x=\"" + number(LegendLeft) + "\" y=\"" + number(at) + "\"" +
+                    (i < 2 ? "" : " fill=\"#555555\"") + ">" + XmlEscaped(lines[i]) + "</text>\n";
         }
         out_ += "</g>\n";
     }
 
     const std::vector<MapThing>& things_;
     const std::string& heading_;
+    const std::string& file_;
+    double width_ = LegendLeft + LegendWidth;
     std::string out_;
     std::map<std::size_t, TypeCount> counts_;
     std::size_t drawn_ = 0;
@@ -468,7 +473,8 @@ bool namesSection(const std::string& name, const std::string& wanted) {
 }  // namespace
 
 std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList& captions,
-                                    const std::optional<std::string>& section, bool& sectionFound) {
+                                    const std::optional<std::string>& section, bool& sectionFound,
+                                    const std::vector<std::uint64_t>& entryLines) {
     std::vector<int> sectionEntries;
     std::vector<std::string> names = ListSections(entries, captions, sectionEntries);
     sectionFound = !section;
@@ -490,29 +496,89 @@ std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList&
         }
         if (lineHasWord(caption, SectionWord) || !wanted) continue;
         things.push_back(thingOf(entries[static_cast<std::size_t>(j)].Bytes(), caption));
+        if (static_cast<std::size_t>(j) < entryLines.size())
+            things.back().line = entryLines[static_cast<std::size_t>(j)];
     }
     return things;
 }
 
-std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading) {
-    return MapPainter(things, heading).paint();
+std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading,
+                   const std::string& file) {
+    return MapPainter(things, heading, file).paint();
 }
+
+namespace {
+
+// A level read for its map: its entries and captions as the editor's Open gives them, and the
+// file line that opens each entry, counted as check counts them.
+struct Level {
+    EntryList entries;
+    VectorCaptionList captions;
+    std::vector<std::uint64_t> entryLines;
+};
+
+// A line opens an entry as the reader decides it.
+bool opensEntry(const ScannedLine& scanned) {
+    if (scanned.text.empty()) return false;
+    const std::string_view head =
+        (scanned.flags & HasNul) ? textBeforeNul(scanned.text) : scanned.text;
+    return EntryOpenedBy(head, (scanned.flags & HasXX) != 0, (scanned.flags & HasNe) != 0) !=
+           EntryKind::None;
+}
+
+bool readLevel(const std::string& in, Level& level) {
+    ThingReader reader;
+    LineScanner lines;  // the reader's line rules, each line on its own
+    const auto onLine = [&level](const ScannedLine& scanned) {
+        if (opensEntry(scanned)) level.entryLines.push_back(scanned.number);
+    };
+    if (!ReadInputInChunks(in, [&](std::string_view chunk) {
+            const bool more = reader.feed(chunk);
+            lines.feed(chunk, onLine);
+            return more;
+        }))
+        return false;
+    reader.finish();
+    lines.finish(onLine);
+    level.entries = std::move(reader.entries);
+    level.captions.appendMany(std::move(reader.captions));
+    if (level.entryLines.size() != level.entries.size()) level.entryLines.clear();
+    return true;
+}
+
+// "its sections: "A", "B"", or that it has none; the first few of many.
+std::string sectionsOf(const Level& level) {
+    std::vector<int> starts;
+    const std::vector<std::string> names = ListSections(level.entries, level.captions, starts);
+    if (names.empty()) return "it has no sections";
+    constexpr std::size_t Shown = 20;
+    std::string text = names.size() == 1 ? "its section: " : "its sections: ";
+    for (std::size_t i = 0; i < names.size() && i < Shown; ++i)
+        text += (i > 0 ? ", \"" : "\"") + ShownName(DisplayText(names[i])) + "\"";
+    if (names.size() > Shown) text += " and " + std::to_string(names.size() - Shown) + " more";
+    return text;
+}
+
+}  // namespace
 
 int RunMap(const Arguments& arguments) {
     std::optional<MapArguments> map = ParseMapArguments(arguments);
     if (!map) return WrongCall;
-    const Document* document = LoadDocument(map->in);
-    if (document == nullptr) return Failed;
+    static Level* const level = new Level;  // kept to the end, as tngtool keeps its documents
+    if (!readLevel(map->in, *level)) return Failed;
     bool sectionFound = false;
-    std::vector<MapThing> things =
-        CollectThings(document->entries, document->captions, map->section, sectionFound);
+    std::vector<MapThing> things = CollectThings(level->entries, level->captions, map->section,
+                                                 sectionFound, level->entryLines);
     if (!sectionFound) {
-        ReportProblem(InputName(map->in), "no section named \"" + ShownName(*map->section) + "\"");
+        ReportProblem(InputName(map->in), "no section named \"" + ShownName(*map->section) +
+                                              "\"; " + sectionsOf(*level));
         return Failed;
     }
     std::string heading = "Things of " + InputName(map->in);
     if (map->section) heading += ", section " + *map->section;
-    return WriteOutput(map->out, MapSvg(things, DisplayArgument(heading))) ? Succeeded : Failed;
+    return WriteOutput(map->out, MapSvg(things, DisplayArgument(heading), ShownName(map->in)))
+               ? Succeeded
+               : Failed;
 }
 
 std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments) {

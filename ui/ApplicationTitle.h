@@ -6,4 +6,7 @@ namespace Quillmere {
 
 inline constexpr char ApplicationTitle[] = "Quillmere by Ozzerin";
 
+// The program's icon, the packaged quillmere.svg built in as a resource: both windows show it.
+inline constexpr char ApplicationIcon[] = ":/quillmere/quillmere.svg";
+
 }  // namespace Quillmere

@@ -1,9 +1,13 @@
 // Quillmere: starts the application with its main window and the Add NewThing window, and
 // opens the file named on the command line, if any, once the main window is up, at the line
 // named with it.
+#include <QtGlobal>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
@@ -14,6 +18,32 @@
 #include "ui/Unit2.h"
 
 using namespace Quillmere;
+
+namespace {
+
+// Qt aborts when the display it is pointed at does not open (a server that is gone, one that
+// refuses this user), after lines of its own. While Qt starts, its messages are held back: a
+// fatal one ends the program with one line and status 1, as without a display; otherwise they
+// are printed once Qt is up.
+const StartArguments* starting = nullptr;
+std::vector<std::string> heldMessages;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs(DeadDisplayMessage(*starting).c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    const std::string category = context.category != nullptr ? context.category : "default";
+    heldMessages.push_back((category == "default" ? "" : category + ": ") + text.toStdString());
+}
+
+void printHeldMessages() {
+    for (const std::string& message : heldMessages) std::fprintf(stderr, "%s\n", message.c_str());
+    heldMessages.clear();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a broken pipe is an I/O error like any other, not death
@@ -42,7 +72,11 @@ int main(int argc, char** argv) {
     SetUpHeap(readAhead);  // before any thread starts
     std::optional<EarlyRead> early;
     if (readAhead) early.emplace(*start.file, start.line);
+    starting = &start;
+    const QtMessageHandler qtHandler = qInstallMessageHandler(holdStartMessage);
     TApplication application(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    printHeldMessages();
     Application->Initialize();
     Application->SetTitle(ApplicationTitle);
     Application->CreateForm(Form1);

@@ -41,6 +41,23 @@ const char* const NoDisplayMessage =
 
 namespace {
 
+constexpr char RunAnyway[] =
+    "to run it anyway: xvfb-run -a quillmere [FILE], or quillmere -platform offscreen [FILE]\n";
+
+// An environment variable's value on one line: other bytes than printable ASCII as \xHH.
+std::string shownValue(const char* value) {
+    std::string shown;
+    for (const unsigned char byte : std::string_view(value)) {
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            constexpr char Digits[] = "0123456789abcdef";
+            shown += {'\\', 'x', Digits[byte >> 4], Digits[byte & 15]};
+        }
+    }
+    return shown;
+}
+
 std::string absolutePath(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -157,6 +174,17 @@ StartArguments ReadStartArguments(const std::vector<std::string>& arguments) {
     }
     if (start.line && !start.file) return wrongCall();
     return start;
+}
+
+std::string DeadDisplayMessage(const StartArguments& start) {
+    std::string named;
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!start.displayGiven && nonEmpty(variable)) {
+            named = std::string(" (") + variable + "=" + shownValue(std::getenv(variable)) + ")";
+            break;
+        }
+    }
+    return "quillmere: the display could not be opened" + named + "; " + RunAnyway;
 }
 
 bool DisplayFound(const StartArguments& start) {

@@ -48,5 +48,8 @@ extern const char* const StartHelp;
 extern const char* const StartVersion;
 // One line for standard error, before the program exits with 1.
 extern const char* const NoDisplayMessage;
+// The same when the display named could not be opened (a server that is gone, one that refuses
+// this user): that display named when the environment gave it.
+std::string DeadDisplayMessage(const StartArguments& start);
 
 }  // namespace Quillmere

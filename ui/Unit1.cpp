@@ -13,6 +13,7 @@
 #include "platform/TApplication.h"
 #include "rtl/Errors.h"
 #include "ui/ApplicationTitle.h"
+#include "ui/RowNotes.h"
 #include "ui/Unit2.h"
 
 namespace Quillmere {
@@ -51,6 +52,7 @@ TForm1::TForm1() {
     // The outer 537 x 340 less a 4-pixel frame and a 19-pixel title bar.
     SetClientSize(529, 313);
     UseButtonFaceColour();
+    SetIcon(ApplicationIcon);
     SetFont(WindowFonts(), 11);
     CreateComponents();
     captions_ = std::make_unique<ListBoxCaptions>(*ListBox1->Items);
@@ -79,6 +81,14 @@ void TForm1::CreateComponents() {
     Button4 = new TButton(this);
     PopupMenu1 = new TPopupMenu(this);
     Deleteitem1 = new TMenuItem(PopupMenu1);
+    OpenFileKey = new TShortCut(this, "Ctrl+O");
+    SaveKey = new TShortCut(this, "Ctrl+S");
+    SaveFileKey = new TShortCut(this, "Ctrl+Shift+S");
+    SearchKey = new TShortCut(this, "Ctrl+F");
+    FindNextKey = new TShortCut(this, "F3");
+    DeleteKey = new TShortCut(ListBox1, "Del", ShortCutScope::Control);
+    AddNewThingKey = new TShortCut(this, "Ctrl+N");
+    Splitter1 = new TSplitter(this);
 }
 
 void TForm1::PlaceComponents() {
@@ -99,6 +109,8 @@ void TForm1::PlaceComponents() {
     Memo1->SetBounds(8, 16, 313, 249);
     Memo1->SetAnchors(akLeft | akTop | akRight | akBottom);
     Memo1->SetTabOrder(0);
+    Splitter1->SetBounds(185, 8, 7, 273);
+    Splitter1->SetAnchors(akLeft | akTop | akBottom);
 
     const struct {
         TButton* button;
@@ -106,21 +118,29 @@ void TForm1::PlaceComponents() {
         TAnchors side;
         const char* caption;
         int tabOrder;
-    } buttons[] = {{Button1, 8, 81, akLeft, "Open file", 2},
-                   {Button2, 104, 81, akLeft, "Save file", 3},
-                   {Button3, 432, 89, akRight, "Search", 4},
-                   {Button4, 336, 89, akRight, "Add NewThing", 5}};
+        const char* hint;  // with the command's keys
+    } buttons[] = {
+        {Button1, 8, 81, akLeft, "Open file", 2, "Open a thing file (Ctrl+O)"},
+        {Button2, 104, 81, akLeft, "Save file", 3,
+         "Save the document to a file you choose (Ctrl+Shift+S).\nCtrl+S saves it to the open "
+         "file at once."},
+        {Button3, 432, 89, akRight, "Search", 4,
+         "Find a text in the entries (Ctrl+F).\nF3 finds the next one."},
+        {Button4, 336, 89, akRight, "Add NewThing", 5,
+         "Add a new thing after a section start (Ctrl+N)"}};
     for (const auto& placed : buttons) {
         placed.button->SetBounds(placed.left, 288, placed.width, 17);
         placed.button->SetAnchors(placed.side | akBottom);
         placed.button->SetCaption(placed.caption);
         placed.button->SetTabOrder(placed.tabOrder);
+        placed.button->SetHint(placed.hint);
     }
 
     OpenDialog1->SetFilter(TngFilter);
     SaveDialog1->SetFilter(TngFilter);
     SaveDialog1->SetDefaultExt("tng");
     Deleteitem1->SetCaption("Delete item");
+    Deleteitem1->SetShortCutText(DeleteKey->Keys());
 }
 
 void TForm1::ConnectHandlers() {
@@ -138,6 +158,16 @@ void TForm1::ConnectHandlers() {
     Memo1->OnChange = handler(&TForm1::Memo1Change);
     PopupMenu1->OnPopup = handler(&TForm1::PopupMenu1Popup);
     Deleteitem1->OnClick = handler(&TForm1::Deleteitem1Click);
+    // A command's key does what its button does, when the button is enabled.
+    OpenFileKey->OnExecute = [this](TObject*) { Button1->Click(); };
+    SaveFileKey->OnExecute = [this](TObject*) { Button2->Click(); };
+    SearchKey->OnExecute = [this](TObject*) { Button3->Click(); };
+    AddNewThingKey->OnExecute = [this](TObject*) { Button4->Click(); };
+    SaveKey->OnExecute = handler(&TForm1::SaveKeyExecute);
+    FindNextKey->OnExecute = handler(&TForm1::FindNextKeyExecute);
+    DeleteKey->OnExecute = handler(&TForm1::DeleteKeyExecute);
+    Splitter1->OnMoving = [this](int wanted) { return WidenList(wanted); };
+    ListBox1->OnItemNote = [this](int k) { return RowNote(Entries, *captions_, k); };
     OnDragFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept) {
         FormDragFiles(Sender, FileNames, Accept);
     };
@@ -288,8 +318,10 @@ void TForm1::ShowFileLine(const LineInEntry& at) {
     Memo1->SetFocus();
 }
 
+// The save dialog then proposes that file, so that saving over it is Enter and Yes.
 void TForm1::SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity) {
     documentPath_ = path;
+    SaveDialog1->SetFileName(path);
     documentIdentity_ = identity;
     reloadOffered_.reset();
     recovery_->SetFile(path, identity);
@@ -302,15 +334,21 @@ void TForm1::RestoreLeftWork() {
 void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
 
 // Save onto the document's own file when another program changed it since: replace only when
-// the user says so.
-bool TForm1::MayReplace(const std::string& path) {
+// the user says so. `accepted` is then the version of the file the save may replace unasked;
+// nothing when `path` is another file.
+bool TForm1::MayReplace(const std::string& path, std::optional<ReplaceCheck>& accepted) {
+    accepted.reset();
     if (!documentIdentity_ || RecoveryPathOf(path) != RecoveryPathOf(documentPath_)) return true;
     const std::optional<FileIdentity> now = IdentityOf(path);
-    if (!now || *now == *documentIdentity_) return true;
-    const std::string text = ShownFileName(path) +
-                             " has changed on disk since it was opened. Replace it with this "
-                             "document?";
-    return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+    const auto ask = [path] {
+        const std::string text = ShownFileName(path) +
+                                 " has changed on disk since it was opened. Replace it with this "
+                                 "document?";
+        return MessageDlg(text, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+    };
+    if (now && *now != *documentIdentity_ && !ask()) return false;
+    accepted = ReplaceCheck{now, ask};
+    return true;
 }
 
 // Back in the program, a document without unsaved changes whose file changed on disk is offered
@@ -328,17 +366,49 @@ void TForm1::FitHorizontalExtent() {
     ListBox1->SetHorizontalExtent(ListBox1->WidestItemWidth("x"));
 }
 
+int TForm1::WidenList(int wanted) {
+    constexpr int ListRoom = 60, PaneRoom = 120;
+    const int change =
+        std::clamp(wanted, ListRoom - ListBox1->Width(), GroupBox2->Width() - PaneRoom);
+    if (change == 0) return 0;
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), GroupBox1->Width() + change,
+                         GroupBox1->Height());
+    ListBox1->SetBounds(ListBox1->Left(), ListBox1->Top(), ListBox1->Width() + change,
+                        ListBox1->Height());
+    GroupBox2->SetBounds(GroupBox2->Left() + change, GroupBox2->Top(),
+                         GroupBox2->Width() - change, GroupBox2->Height());
+    return change;
+}
+
 void TForm1::Button2Click(TObject* /*Sender*/) { SaveFile(); }
 
 bool TForm1::SaveFile() {
     if (!SaveDialog1->Execute()) return false;
-    const std::string path = SaveDialog1->FileName();
-    if (!MayReplace(path)) return false;
+    return SaveTo(SaveDialog1->FileName());
+}
+
+// Ctrl+S: the document goes back to its own file at once; without one, Save file asks where.
+void TForm1::SaveKeyExecute(TObject* /*Sender*/) {
+    if (!Button2->Enabled()) return;
+    if (documentPath_.empty()) {
+        SaveFile();
+    } else {
+        SaveTo(documentPath_);
+    }
+}
+
+bool TForm1::SaveTo(const std::string& path) {
+    std::optional<ReplaceCheck> accepted;
+    if (!MayReplace(path, accepted)) return false;
     recovery_->WaitForWriter();
-    const FileIdentity written = SaveThingFile(path, Entries, *captions_);
+    // Asked again when another program changes the file while it is written.
+    const std::optional<FileIdentity> written =
+        accepted ? SaveThingFile(path, Entries, *captions_, *accepted)
+                 : SaveThingFile(path, Entries, *captions_);
+    if (!written) return false;
     SetFileCaption(path);
     MarkSaved(Entries, Edit, ListBox1->ItemIndex());
-    SetDocumentFile(path, written);
+    SetDocumentFile(path, *written);
     recovery_->Discard();
     RemoveOwnCopiesOf(path);
     return true;
@@ -383,6 +453,7 @@ void TForm1::Memo1Change(TObject* /*Sender*/) {
 void TForm1::ShownEntryEdited(int k, std::size_t /*from*/, std::size_t /*removed*/,
                               LineText::Pieces /*inserted*/) {
     EntryEdited(Entries, Edit, k);
+    ListBox1->ItemNoteChanged(k);
     DocumentChanged();
 }
 
@@ -398,6 +469,36 @@ void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
     ListBox1->SetHint(CountText(Entries.size()));
     Edit.Modified = 1;  // a delete is unsaved work: asked about before the document goes
     DocumentChanged();
+}
+
+// Del in the list: Delete item on the selected caption; with none selected, nothing.
+void TForm1::DeleteKeyExecute(TObject* /*Sender*/) {
+    if (Deleteitem1->Enabled() && ListBox1->ItemIndex() >= 0) Deleteitem1Click(this);
+}
+
+// F3: the next hit of the last search text, as Find Next gives it; with no search yet, the find
+// dialog opens. Without the dialog, the pane stores nothing while the hit is shown, and is then
+// as the dialog's closing leaves it, the keys on the found text.
+void TForm1::FindNextKeyExecute(TObject* /*Sender*/) {
+    if (!Button3->Enabled()) return;
+    if (FindDialog1->Visible()) {
+        if (!FindDialog1->FindText().empty()) FindDialog1Find(this);
+        return;
+    }
+    if (Search.LastFindText.empty()) {
+        Button3Click(this);
+        return;
+    }
+    Search.SearchActive = 1;
+    struct Unlock {
+        TForm1& form;
+        ~Unlock() {
+            form.Search.SearchActive = 0;
+            form.SetPaneReadOnly(false);
+        }
+    } unlock{*this};
+    FindNext(Entries, *captions_, Search, *this, Search.LastFindText);
+    if (foundTextShown_) Memo1->SetFocus();
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {

@@ -21,6 +21,8 @@
 #include "platform/TOpenDialog.h"
 #include "platform/TPopupMenu.h"
 #include "platform/TSaveDialog.h"
+#include "platform/TShortCut.h"
+#include "platform/TSplitter.h"
 #include "ui/EarlyRead.h"
 #include "ui/ListBoxCaptions.h"
 #include "ui/Recovery.h"
@@ -45,6 +47,16 @@ class TForm1 : public TForm, public FindView {
     TButton* Button4;
     TPopupMenu* PopupMenu1;
     TMenuItem* Deleteitem1;
+    // The commands' keys.
+    TShortCut* OpenFileKey;
+    TShortCut* SaveKey;
+    TShortCut* SaveFileKey;
+    TShortCut* SearchKey;
+    TShortCut* FindNextKey;
+    TShortCut* DeleteKey;
+    TShortCut* AddNewThingKey;
+    // Between the list and the content pane: widens the list's column.
+    TSplitter* Splitter1;
 
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -58,6 +70,9 @@ class TForm1 : public TForm, public FindView {
     void Memo1Change(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void Deleteitem1Click(TObject* Sender);
+    void SaveKeyExecute(TObject* Sender);
+    void FindNextKeyExecute(TObject* Sender);
+    void DeleteKeyExecute(TObject* Sender);
     void FormDragFiles(TObject* Sender, const std::vector<std::string>& FileNames, bool& Accept);
     void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
 
@@ -135,10 +150,15 @@ class TForm1 : public TForm, public FindView {
     // The file the document was read from or last saved to, as it was then.
     void SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity);
     // False when `path` is the document's file, changed on disk, and the user keeps it.
-    bool MayReplace(const std::string& path);
+    bool MayReplace(const std::string& path, std::optional<ReplaceCheck>& accepted);
     // The Save file command; false when the user cancelled the save dialog.
     bool SaveFile();
+    // Save file's steps after its dialog, onto `path`; false when the user keeps the file.
+    bool SaveTo(const std::string& path);
     void FitHorizontalExtent();
+    // Gives the list `wanted` pixels more width (less when negative) and the pane as many less,
+    // each keeping some room; returns the change made. Layout only: nothing is kept.
+    int WidenList(int wanted);
 
     std::unique_ptr<ListBoxCaptions> captions_;
     // The pane shows a text Find Next found, selected, and nothing has replaced it since.

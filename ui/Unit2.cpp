@@ -3,6 +3,7 @@
 #include "document/Editing.h"
 #include "document/ThingTypes.h"
 #include "document/Unit3.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/Unit1.h"
 
 namespace Quillmere {
@@ -20,6 +21,7 @@ TForm2::TForm2() {
     SetClientSize(209, 153);
     SetFixedSingleBorder();
     UseButtonFaceColour();
+    SetIcon(ApplicationIcon);
     SetFont(WindowFonts(), 11);
     CreateComponents();
     PlaceComponents();
@@ -33,6 +35,9 @@ void TForm2::CreateComponents() {
     GroupBox2 = new TGroupBox(this);
     ComboBox2 = new TComboBox(GroupBox2);
     Button1 = new TButton(this);
+    GoKey = new TShortCut(this, "Return");
+    GoKeypadKey = new TShortCut(this, "Enter");
+    CloseKey = new TShortCut(this, "Esc");
 }
 
 void TForm2::PlaceComponents() {
@@ -54,11 +59,15 @@ void TForm2::PlaceComponents() {
     Button1->SetBounds(136, 128, 65, 17);
     Button1->SetCaption("Go");
     Button1->SetTabOrder(2);
+    Button1->SetHint("Insert the new thing (Enter); Esc closes the window");
 }
 
 void TForm2::ConnectHandlers() {
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
     Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+    GoKey->OnExecute = [this](TObject*) { Button1->Click(); };
+    GoKeypadKey->OnExecute = [this](TObject*) { Button1->Click(); };
+    CloseKey->OnExecute = [this](TObject*) { Close(); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
 }
 

@@ -9,6 +9,7 @@
 #include "platform/TComboBox.h"
 #include "platform/TForm.h"
 #include "platform/TGroupBox.h"
+#include "platform/TShortCut.h"
 
 namespace Quillmere {
 
@@ -21,6 +22,10 @@ class TForm2 : public TForm {
     TGroupBox* GroupBox2;
     TComboBox* ComboBox2;
     TButton* Button1;
+    // Enter (either key) presses Go, Escape closes the window.
+    TShortCut* GoKey;
+    TShortCut* GoKeypadKey;
+    TShortCut* CloseKey;
 
     void FormShow(TObject* Sender);
     void Button1Click(TObject* Sender);

@@ -1,8 +1,10 @@
 // What a save leaves when it is not the only writer, when it is killed, and when it writes
 // another user's file: modes, temporary files of dead writers, whole copies of in-place writes.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,22 +129,155 @@ TEST_F(FileSafety, ADeadWritersTemporaryFileGoesWithTheNextSaveIntoItsFolder) {
     ASSERT_EQ(left.size(), 2u) << "the kill came while a temporary file existed";
     EXPECT_EQ(left[0].rfind(prefix, 0), 0u) << left[0] << " names its user and process";
 
-    // What the next save must keep: a running writer's file, another user's, names not ours.
-    const std::string running = ".quillmere-" + uid + "-" + std::to_string(::getppid()) + "-abcd";
+    // What the next save must keep: a file its writer holds locked, even under a process id that
+    // names no process here (a writer in another PID namespace: a container, a sandbox), another
+    // user's, names not ours.
+    const std::string locked =
+        ".quillmere-" + uid + "-" + std::to_string(EndedProcess()) + "-abcdefgh";
     const std::string othersName =
-        ".quillmere-" + std::to_string(Nobody) + "-" + std::to_string(EndedProcess()) + "-abcd";
-    for (const std::string& name : {running, othersName, std::string(".quillmere-notes")})
+        ".quillmere-" + std::to_string(Nobody) + "-" + std::to_string(EndedProcess()) + "-abcdefgh";
+    for (const std::string& name : {locked, othersName, std::string(".quillmere-notes")})
         std::ofstream(path(name)) << "kept";
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(path(othersName).c_str(), Nobody, Nobody), 0);
     }
-
-    save(path("other.tng"));
-
-    std::vector<std::string> kept = {running, othersName, ".quillmere-notes", "level.tng",
+    std::vector<std::string> kept = {locked, othersName, ".quillmere-notes", "level.tng",
                                      "other.tng"};
     std::sort(kept.begin(), kept.end());
+
+    int toHolder[2], fromHolder[2];
+    ASSERT_EQ(::pipe(toHolder), 0);
+    ASSERT_EQ(::pipe(fromHolder), 0);
+    RunInChild(
+        [&] {  // holds the lock until told to end
+            ::close(toHolder[1]);
+            const int fd = ::open(path(locked).c_str(), O_RDWR);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+            char byte = 'l';
+            if (::write(fromHolder[1], &byte, 1) != 1) return 1;
+            return ::read(toHolder[0], &byte, 1) >= 0 ? 0 : 1;
+        },
+        20,
+        [&](pid_t) {
+            char byte;
+            ASSERT_EQ(::read(fromHolder[0], &byte, 1), 1);
+            save(path("other.tng"));
+            EXPECT_EQ(namesIn(folder_.path()), kept);
+            ::close(toHolder[1]);
+        });
+    for (int fd : {toHolder[0], fromHolder[0], fromHolder[1]}) ::close(fd);
+
+    // Once its writer is gone, the same file is a leftover like any other.
+    save(path("other.tng"));
+    kept.erase(std::find(kept.begin(), kept.end(), locked));
     EXPECT_EQ(namesIn(folder_.path()), kept);
+}
+
+// A save in progress, its named temporary file written, is left alone by a save of another
+// process into the same folder, and then ends as it would have.
+TEST_F(FileSafety, AnotherSaveIntoTheFolderLeavesARunningSavesTemporaryFile) {
+    int toWriter[2];
+    ASSERT_EQ(::pipe(toWriter), 0);
+    const std::string bytes = ThingFileBytes(document.entries, document.captions);
+    ChildEnd end = RunInChild(
+        [&] {
+            ::close(toWriter[1]);
+            UseUnnamedTemporaryFiles(false);
+            WriteFile(path("level.tng"), bytes.size(), [&](FileSink& sink) {
+                char byte;
+                if (::read(toWriter[0], &byte, 1) < 0) ::_exit(2);  // until the other save
+                sink.write(bytes);
+            });
+            return 0;
+        },
+        20,
+        [&](pid_t) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (namesIn(folder_.path()).empty() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            save(path("other.tng"));
+            EXPECT_EQ(namesIn(folder_.path()).size(), 2u) << "the temporary file is kept";
+            ::close(toWriter[1]);
+        });
+    ::close(toWriter[0]);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(TempDir::Read(path("level.tng")), bytes);
+    EXPECT_EQ(namesIn(folder_.path()), (std::vector<std::string>{"level.tng", "other.tng"}));
+}
+
+// The window's thread saves while the recovery copy's thread writes: both named temporary files
+// go when a signal ends the program, whichever thread it reaches.
+TEST_F(FileSafety, ASignalRemovesTheTemporaryFilesOfEveryThread) {
+    const std::string bytes = ThingFileBytes(document.entries, document.captions);
+    ChildEnd end = RunInChild([&] {
+        UseUnnamedTemporaryFiles(false);
+        std::latch bothWriting(3);
+        auto waitThere = [&](FileSink&) {
+            bothWriting.arrive_and_wait();
+            for (;;) ::pause();
+        };
+        std::thread save([&] { WriteFile(path("level.tng"), bytes.size(), waitThere); });
+        std::thread copy([&] {
+            WriteRecoveryCopy(NewRecoveryStem(), OwnRecord(path("level.tng"), FileIdentity{}),
+                              bytes.size(), waitThere);
+        });
+        bothWriting.arrive_and_wait();
+        ::kill(::getpid(), SIGTERM);
+        for (;;) ::pause();
+        return 0;
+    });
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_TRUE(namesIn(folder_.path()).empty());
+    for (const std::string& name : namesIn(stateFolder()))
+        EXPECT_NE(name.rfind(".quillmere-", 0), 0u) << name << " left";
+}
+
+// Another program's change made while the save writes, after the question before it, is asked
+// about right before the new content takes the file's place: No keeps the other program's file.
+TEST_F(FileSafety, AChangeOnDiskDuringTheSaveIsAskedAboutBeforeItIsReplaced) {
+    const std::string bytes = ThingFileBytes(document.entries, document.captions);
+    const std::string theirs = "Version 2;\r\n\r\nNewThing Theirs;\r\n\r\n";
+    for (bool inPlace : {false, true}) {
+        for (bool replace : {false, true}) {
+            const std::string what =
+                std::string(inPlace ? "in place" : "renamed") + (replace ? ", Yes" : ", No");
+            const std::string file = path("level.tng");
+            TempDir::Write(file, "old");
+            if (inPlace) {
+                ASSERT_EQ(::link(file.c_str(), path("second.tng").c_str()), 0);
+            }
+            const std::optional<FileIdentity> read = IdentityOf(file);
+            int asked = 0, writes = 0;
+            ReplaceCheck check{read, [&] { return ++asked, replace; }};
+            const std::optional<FileIdentity> written = WriteFile(
+                file, bytes.size(),
+                [&](FileSink& sink) {
+                    if (writes++ == 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        TempDir::Write(file, theirs);
+                    }
+                    sink.write(bytes);
+                },
+                check);
+
+            EXPECT_EQ(asked, 1) << what;
+            EXPECT_EQ(TempDir::Read(file), replace ? bytes : theirs) << what;
+            EXPECT_EQ(written.has_value(), replace) << what;
+            if (written) {
+                EXPECT_EQ(written, IdentityOf(file)) << what;
+            }
+            EXPECT_EQ(namesIn(folder_.path()).size(), inPlace ? 2u : 1u) << what;
+            EXPECT_TRUE(ListRecoveryCopies().empty()) << what;
+            ::unlink(path("second.tng").c_str());
+        }
+    }
+    // Unchanged, nothing is asked.
+    TempDir::Write(path("level.tng"), "old");
+    int asked = 0;
+    EXPECT_TRUE(WriteFile(
+        path("level.tng"), bytes.size(), [&](FileSink& sink) { sink.write(bytes); },
+        ReplaceCheck{IdentityOf(path("level.tng")), [&] { return ++asked, true; }}));
+    EXPECT_EQ(asked, 0);
 }
 
 // The copy names its file as the editor looks for it when the file is opened again: absolute,

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "rtl/Errors.h"
 #include "rtl/FileAccess.h"
 #include "rtl/RecoveryStore.h"
+#include "rtl/ShownName.h"
 #include "tests/support/TempDir.h"
 
 using namespace Quillmere;
@@ -133,6 +135,10 @@ TEST_F(InterruptedSave, InterruptedCallsAreRetriedAndTheSaveSucceeds) {
 }
 
 TEST_F(InterruptedSave, AFailedInPlaceWriteSaysWhereTheWholeCopyIs) {
+    // A state folder whose path holds a non-ASCII letter: the message shows it as that letter.
+    const std::string home = state_.file("Jos\xC3\xA9");
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ::setenv("XDG_STATE_HOME", home.c_str(), 1);
     const std::string file = target(true);
     failWritesTo = file;
     std::string message;
@@ -147,7 +153,10 @@ TEST_F(InterruptedSave, AFailedInPlaceWriteSaysWhereTheWholeCopyIs) {
     ASSERT_EQ(copies.size(), 1u) << message;
     EXPECT_EQ(copies[0].record.path, file);
     EXPECT_EQ(TempDir::Read(copies[0].copyPath), newBytes);
-    EXPECT_NE(message.find(copies[0].copyPath), std::string::npos) << message;
+    // The message is program text (Windows-1252): the path's é is its byte there.
+    const std::string shown = ShownNameInCodePage(copies[0].copyPath);
+    EXPECT_NE(shown.find("Jos\xE9/"), std::string::npos) << shown;
+    EXPECT_NE(message.find(shown), std::string::npos) << message;
     EXPECT_EQ(message.rfind("Erreur E/S 5", 0), 0u) << message;
 }
 

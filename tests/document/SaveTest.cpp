@@ -107,6 +107,73 @@ TEST_F(SaveFile, KeepsPermissionsAndReplacesTheFileALinkPointsTo) {
     EXPECT_EQ(filesInFolder(), 2);
 }
 
+// In a sticky folder that everyone can write to (/tmp), a link is followed only when it is the
+// saving user's or the folder owner's, as the kernel's protected links have it: otherwise another
+// user could point a save at any file the saver may write, or make one where a dangling link
+// points. Such a save writes nothing and says why.
+TEST_F(SaveFile, ALinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make links of other users";
+    const std::string victims = path("victims");
+    ASSERT_EQ(::mkdir(victims.c_str(), 0700), 0);
+    const std::string secret = victims + "/secret.tng", missing = victims + "/missing.tng";
+    // `link` names what it points to: the file, a file that is not there, the file's folder
+    // (saved as LINK/secret.tng).
+    enum Target { File, Missing, Folder };
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        Target target;
+        bool followed;
+    } cases[] = {
+        {"another user's link, sticky folder open to all", 01777, 0, Nobody, File, false},
+        {"another user's dangling link there", 01777, 0, Nobody, Missing, false},
+        {"another user's link to a folder there", 01777, 0, Nobody, Folder, false},
+        {"the saving user's own link there", 01777, Nobody, 0, File, true},
+        {"the folder owner's link", 01777, Nobody, Nobody, File, true},
+        {"another user's link, folder not sticky", 0777, 0, Nobody, File, true},
+        {"another user's link to a folder, folder not sticky", 0777, 0, Nobody, Folder, true},
+        {"another user's link, sticky folder others cannot write", 01775, 0, Nobody, File, true},
+    };
+    for (const Case& c : cases) {
+        TempDir::Write(secret, "secret");
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        const std::string shared = path("shared"), link = shared + "/link.tng";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        const std::string pointed[] = {secret, missing, victims};
+        ASSERT_EQ(::symlink(pointed[c.target].c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string saved = c.target == Folder ? link + "/secret.tng" : link;
+
+        std::string message;
+        try {
+            saveHeader(saved);
+        } catch (const InOutError& error) {
+            message = error.what();
+        }
+
+        if (c.followed) {
+            EXPECT_EQ(message, "") << c.what;
+            EXPECT_EQ(contents(secret), Header) << c.what;
+        } else {
+            EXPECT_EQ(message.rfind("Acc\xE8s au fichier refus\xE9; ", 0), 0u)
+                << c.what << ": " << message;
+            EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
+            EXPECT_EQ(contents(secret), "secret") << c.what;
+            EXPECT_EQ(status(secret).st_mode & 07777, 0600u) << c.what;
+            EXPECT_NE(::access(missing.c_str(), F_OK), 0) << c.what << ": a file was made";
+        }
+        EXPECT_TRUE(S_ISLNK(status(link).st_mode)) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.what << ": nothing else in the shared folder";
+        std::filesystem::remove_all(shared);
+    }
+}
+
 TEST_F(SaveFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     std::ofstream(path("keep.tng")) << "precious";
     BigDocument document(1 << 16);

@@ -60,6 +60,26 @@ TEST(AnsiText, FileNamesAreShownInTheCodePageOnOneLine) {
     EXPECT_EQ(FileNameShown("a\nb\xE2\x80\xA8.tng"), QStringLiteral("a\\nb\\xe2\\x80\\xa8.tng"));
 }
 
+// The window title shows a name as tngtool's messages do (the names of tngtool's names test).
+TEST(AnsiText, TheTitleShowsANameAsTngtoolDoes) {
+    const struct {
+        std::string name;
+        std::string shown;  // UTF-8
+    } cases[] = {
+        {"new\nline.tng", "new\\nline.tng"},
+        {"esc\x1B[31m.tng", "esc\\x1b[31m.tng"},
+        {"caf\xE9.tng", "caf\\xe9.tng"},
+        {"c1\xC2\x85.tng", "c1\\xc2\\x85.tng"},
+        {"back\\slash.tng", "back\\slash.tng"},
+        {"back\\slash\xE9.tng", "back\\\\slash\\xe9.tng"},
+        {"caf\xC3\xA9.tng", "caf\xC3\xA9.tng"},
+        {"\xD0\x9F\xF0\x9F\x97\xBA.tng", "\xD0\x9F\xF0\x9F\x97\xBA.tng"},
+        {"bidi \xE2\x80\xAEgnt.tng", "bidi \\xe2\\x80\\xaegnt.tng"},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(FileNameShown(name).toStdString(), shown) << shown;
+}
+
 // Long texts go through the block-wise paths: each must agree with converting one byte or
 // character at a time, wherever the special ones fall.
 TEST(AnsiText, LongTextsConvertAsTheirPiecesDo) {

@@ -41,7 +41,9 @@ TEST_F(FindDialog, FindNextReportsTheTextAndTheDialogStaysOpen) {
     TypeText(dialog->TextBox(), QString::fromUtf8("Caf\xC3\xA9"));
     QTest::mouseClick(dialog->FindNextButton(), Qt::LeftButton);
     QTest::keyClick(dialog->TextBox(), Qt::Key_Return);
-    EXPECT_EQ(found, (std::vector<std::string>{"Caf\xE9", "Caf\xE9"}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->Dialog()));
+    QTest::keyClick(dialog->TextBox(), Qt::Key_F3);
+    EXPECT_EQ(found, (std::vector<std::string>{"Caf\xE9", "Caf\xE9", "Caf\xE9"}));
     EXPECT_TRUE(dialog->Visible());
     EXPECT_EQ(closes, 0);
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/AnsiText.h"
+#include "platform/DragLoop.h"
 #include "platform/TMemo.h"
 #include "tests/platform/GuiTestHelpers.h"
 
@@ -267,6 +268,59 @@ class PaneAgainstQt : public testing::Test {
         }
     }
 
+    // Double-clicks the word at character `word`, drags it to character `drop` and drops it
+    // there, moving it. The pane runs the drag as the platform runs one that starts and ends in
+    // it; Qt's editor, whose offscreen drag drops nothing, gets the move its drop makes: the
+    // selection removed and the text inserted at the drop point, in one edit block.
+    void MoveWord(int word, int drop) {
+        const QPoint from = qt.cursorRect(CursorAt(word)).center();
+        const QPoint to = qt.cursorRect(CursorAt(drop)).center();
+        // The press that starts the drag comes well after the double click: no third click.
+        QApplication::setDoubleClickInterval(10);
+        for (QWidget* view : {static_cast<QWidget*>(pane()->viewport()), qt.viewport()})
+            QTest::mouseDClick(view, Qt::LeftButton, {}, from);
+        QTest::qWait(50);
+        QApplication::setDoubleClickInterval(1'000'000);
+        QWidget* view = pane()->viewport();
+        SetDragLoop([&](QDrag& drag, Qt::DropActions supported, Qt::DropAction) {
+            QDragEnterEvent enter(to, supported, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(view, &enter);
+            QDragMoveEvent move(to, supported, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+            QDropEvent dropped(QPointF(to), supported, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(view, &dropped);
+            return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+        });
+        const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(QApplication::startDragDistance() + 5, 0),
+             Qt::LeftButton);
+        SetDragLoop({});
+
+        QTextCursor selection = qt.textCursor();
+        QTextCursor insertion = qt.cursorForPosition(to);
+        const QString moved = selection.selectedText();
+        insertion.beginEditBlock();
+        selection.removeSelectedText();
+        insertion.insertText(moved);
+        insertion.endEditBlock();
+        qt.setTextCursor(insertion);
+    }
+    QTextCursor CursorAt(int position) {
+        QTextCursor cursor(qt.document());
+        cursor.setPosition(position);
+        return cursor;
+    }
+    // A long text is shown only when it differs.
+    void ExpectSame(const std::string& after) {
+        State ours = Of(pane()), theirs = Of(&qt);
+        if (ours.text == theirs.text && ours.text.size() > 100) ours.text = theirs.text = "...";
+        EXPECT_EQ(ours, theirs) << "after " << after;
+    }
+
     HostForm form{400, 300};
     TMemo* memo = nullptr;
     QPlainTextEdit qt;
@@ -289,6 +343,44 @@ TEST_F(PaneAgainstQt, ALongEntry) {
     const std::string entry =
         Lines(40, 7) + "\r\n" + std::string(90, 'w') + " end;\r\n" + Lines(40, 8);
     for (const int seed : {6, 7, 8}) Run(entry, seed, 400);
+}
+
+// Sequences written out, each compared at every step.
+TEST_F(PaneAgainstQt, UndoingAMoveThatTypingJoinedLeavesTheCursorAtTheDropPoint) {
+    const std::string text = "alpha beta gamma";
+    memo->SetText(text);
+    qt.setPlainText(AnsiToPaneText(text));
+    MoveWord(1, 10);  // "alpha" after "beta"
+    ExpectSame("the move");
+    for (QWidget* editor : {static_cast<QWidget*>(pane()), static_cast<QWidget*>(&qt)})
+        QTest::keyClicks(editor, "q");
+    ExpectSame("typing");
+    for (QWidget* editor : {static_cast<QWidget*>(pane()), static_cast<QWidget*>(&qt)})
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    ExpectSame("the undo");
+    EXPECT_EQ(Of(pane()).text, "alpha beta gamma");
+}
+
+// The step replaces several lines by fewer and back: the view stays where it was.
+TEST_F(PaneAgainstQt, UndoingAPasteOverLinesNearTheEndKeepsTheView) {
+    const std::string text = Lines(3000, 11);
+    memo->SetText(text);
+    qt.setPlainText(AnsiToPaneText(text));
+    QApplication::clipboard()->setText("pasted\nline");
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+    } keys[] = {{Qt::Key_End, Qt::ControlModifier, 1}, {Qt::Key_Up, {}, 6},
+                {Qt::Key_Up, Qt::ShiftModifier, 3},    {Qt::Key_V, Qt::ControlModifier, 1},
+                {Qt::Key_Z, Qt::ControlModifier, 1}};
+    for (const auto& key : keys) {
+        for (int i = 0; i < key.times; ++i) {
+            QTest::keyClick(pane(), key.key, key.modifiers);
+            QTest::keyClick(&qt, key.key, key.modifiers);
+        }
+        ExpectSame(QKeySequence(key.key | key.modifiers).toString().toStdString());
+    }
 }
 
 }  // namespace

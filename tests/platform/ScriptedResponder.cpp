@@ -11,11 +11,13 @@ void ScriptedResponder::Reset() {
     files.clear();
     log.clear();
     unscripted = 0;
+    whileAsked = nullptr;
 }
 
 TMsgDlgBtn ScriptedResponder::AskMessage(const MessageQuestion& question) {
     messages.push_back(question);
     log.push_back("message:" + question.caption);
+    if (whileAsked) whileAsked(question);
     if (messageAnswers_.empty()) {
         ++unscripted;
         return question.escapeButton;

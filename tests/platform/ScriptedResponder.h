@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class ScriptedResponder : public Responder {
 
     TMsgDlgBtn AskMessage(const MessageQuestion& question) override;
     std::optional<std::string> AskFileName(const FileQuestion& question) override;
+
+    // Runs while a message box is up, once it is recorded: what happens meanwhile elsewhere.
+    std::function<void(const MessageQuestion&)> whileAsked;
 
     std::vector<MessageQuestion> messages;
     std::vector<FileQuestion> files;

@@ -142,6 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
                   inSection(Thing + "NewThing Marker;\r\nUID 2;\r\nStartOwner;\r\nUID 1;\r\n"
                                     "EndOwner;\r\nEndThing;\r\n"),
                   {}},
+        // An End closes the innermost open group whatever its name: the UID after it is the
+        // thing's own, as the map takes it.
+        CheckCase{"UidAfterAnEndOfAnotherName",
+                  inSection(Thing + "NewThing Marker;\r\nStartX;\r\nEndY;\r\nUID 1;\r\n"
+                                    "EndThing;\r\n"),
+                  {{9, Error, "'EndY;' without 'StartY;'"},
+                   {10, Warning, "UID 1 is also the UID of the thing at line 5"},
+                   {11, Error, "'StartX;' of line 8 is not closed before 'EndThing;'"}}},
         CheckCase{"UnknownThingType",
                   inSection("NewThing Dragon;\r\nEndThing;\r\n"),
                   {{4, Warning, "thing type 'Dragon' is not one of the thirteen"}}},

@@ -112,6 +112,45 @@ TEST(Map, CountsThingsWithoutPositionButDrawsOnlyTheOthers) {
     EXPECT_NE(svg.find("Object (2 unplaced)"), std::string::npos);
 }
 
+TEST(Map, EachMarkNamesItsThingsFileLine) {
+    Document document(Level);
+    bool found = false;
+    std::vector<MapThing> things = CollectThings(document.entries, document.captions, {}, found,
+                                                 {2, 3, 14, 17, 18, 19, 24, 25});
+    ASSERT_EQ(things.size(), 4u);
+    EXPECT_EQ(things[0].line, 3u);
+    EXPECT_EQ(things[3].line, 25u);
+    const std::string svg = MapSvg(things, "level", "a&b.tng");
+    EXPECT_NE(svg.find("<title>a&amp;b.tng:3: NewThing Dead Creature, UID 7</title>"),
+              std::string::npos);
+    EXPECT_NE(svg.find("<title>a&amp;b.tng:25: NewThing Switch, no UID</title>"),
+              std::string::npos);
+    EXPECT_NE(MapSvg(things, "level").find("<title>NewThing Switch, no UID</title>"),
+              std::string::npos)
+        << "no file, no line";
+}
+
+// Every text of the legend, as wide as a sans-serif face draws it, ends inside the picture.
+TEST(Map, TheLegendFitsItsText) {
+    MapThing unplaced = placed(0, 0, "NewThing Physical Switch");
+    unplaced.type = "Physical Switch";
+    unplaced.positioned = false;
+    std::vector<MapThing> things(123456, unplaced);
+    things.push_back(placed(-123456.125, 987654.5));
+    const std::string svg = MapSvg(things, "level");
+    std::smatch width;
+    ASSERT_TRUE(std::regex_search(svg, width, std::regex(R"re(<svg [^>]* width="([0-9.]+)")re")));
+    const double right = std::stod(width[1]);
+    std::regex text(R"re(<text x="([-0-9.]+)" y="[-0-9.]+"( fill="[^"]*")?>([^<]*)</text>)re");
+    int texts = 0;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), text), end; it != end; ++it, ++texts) {
+        const std::string shown = (*it)[3];
+        EXPECT_LE(std::stod((*it)[1]) + 0.6 * 13 * static_cast<double>(shown.size()), right)
+            << shown;
+    }
+    EXPECT_GE(texts, 5);
+}
+
 TEST(Map, TextIsEscapedUtf8WithoutControlBytes) {
     std::string svg = MapSvg({placed(1, 1, "NewThing <a&b> \"q\" \x80\x01\x7F\0"s)}, "<&>");
     EXPECT_NE(svg.find("NewThing &lt;a&amp;b&gt; &quot;q&quot; \xE2\x82\xAC"), std::string::npos);

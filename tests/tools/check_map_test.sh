@@ -71,8 +71,8 @@ check "map exit" 0 $?
 xmllint --noout "$work/level.svg"
 check "map is well-formed" 0 $?
 check "map draws the positioned thing" 1 "$(grep -c '<use xlink:href="#m[0-9]*" x=' "$work/level.svg")"
-grep -q '<title>NewThing AICreature, UID 18446741874686296064</title>' "$work/level.svg"
-check "map title is caption and UID" 0 $?
+grep -qF "<title>$level:5: NewThing AICreature, UID 18446741874686296064</title>" "$work/level.svg"
+check "map title is the thing's FILE:LINE as check counts it, caption and UID" 0 $?
 grep -q '3 without PositionX and PositionY' "$work/level.svg"
 check "map counts the unplaced" 0 $?
 
@@ -110,7 +110,8 @@ SETS
 
 message=$("$tool" map "$level" "$work/x.svg" --section South 2>&1 >/dev/null)
 check "unknown section exit" 1 $?
-check "unknown section message" "tngtool: $level: no section named \"South\"" "$message"
+check "unknown section message" \
+    "tngtool: $level: no section named \"South\"; its sections: \"Oakvale\", \"Bowerstone\"" "$message"
 check "unknown section writes nothing" "" "$(ls "$work/x.svg" 2>/dev/null)"
 message=$("$tool" map "$work/missing.tng" "$work/x.svg" 2>&1 >/dev/null)
 check "map missing input" "1 tngtool: $work/missing.tng: Fichier introuvable" "$? $message"

@@ -16,8 +16,10 @@ one_line() {
 }
 
 printf 'Version 2;\r\nXXXSectionStart A;\r\nNewThing Object;\r\nUID 5;\r\nEndThing;\r\n' >"$work/source"
-names=($'new\nline' $'esc\e[31m' $'caf\xe9' $'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9')
-shown=('new\nline' 'esc\x1b[31m' 'caf\xe9' 'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9')
+names=($'new\nline' $'esc\e[31m' $'caf\xe9' $'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9'
+       $'back\\slash\xe9' $'bidi\xe2\x80\xaegnt' $'mark\xe2\x80\x8f\xd8\x9c')
+shown=('new\nline' 'esc\x1b[31m' 'caf\xe9' 'c1\xc2\x85' 'back\slash' $'caf\xc3\xa9'
+       'back\\slash\xe9' 'bidi\xe2\x80\xaegnt' 'mark\xe2\x80\x8f\xd8\x9c')
 for i in "${!names[@]}"; do
     file="$work/${names[i]}.tng"
     name="$work/${shown[i]}.tng"
@@ -50,6 +52,6 @@ done
 cp "$work/source" "$work/level.tng"
 "$tool" map "$work/level.tng" "$work/out.svg" --section $'\e[2J\nB' 2>"$work/err"
 one_line "map's unknown section" "$work/err" \
-    "tngtool: $work/level.tng: no section named \"\\x1b[2J\\nB\""
+    "tngtool: $work/level.tng: no section named \"\\x1b[2J\\nB\"; its section: \"A\""
 
 exit $((failures > 0))

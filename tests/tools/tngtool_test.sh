@@ -66,6 +66,26 @@ for call in "captions $work/many.tng" "normalize $work/many.tng -"; do
         "$(cat "$work/stderr")"
 done
 
+# A link that another user put in a sticky folder open to all (/tmp) is not followed: the file it
+# points to, or where a dangling one points, is left alone (needs the superuser to make the link
+# another user's).
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -m 700 "$work/victims" && mkdir "$work/shared" && chmod 1777 "$work/shared"
+    printf 'secret' >"$work/victims/secret.tng" && chmod 600 "$work/victims/secret.tng"
+    ln -s "$work/victims/secret.tng" "$work/shared/link.tng"
+    ln -s "$work/victims/missing.tng" "$work/shared/dangling.tng"
+    chown -h 65534:65534 "$work/shared/link.tng" "$work/shared/dangling.tng"
+    refusal="Accès au fichier refusé; a symbolic link of another user in a folder that everyone can write to is not followed"
+    for link in "$work/shared/link.tng" "$work/shared/dangling.tng"; do
+        message=$("$tool" normalize "$example" "$link" 2>&1 >/dev/null)
+        check "normalize through $link exit" 1 $?
+        check "normalize through $link message" "tngtool: $link: $refusal" "$message"
+    done
+    check "the linked file is untouched" "secret" "$(cat "$work/victims/secret.tng")"
+    check "no file where the dangling link points" "" "$(ls "$work/victims" | grep missing)"
+    check "nothing else in the shared folder" "dangling.tng link.tng" "$(echo $(ls -A "$work/shared"))"
+fi
+
 "$tool" --help | grep -q "normalize IN OUT"
 check "help" 0 $?
 check_wrong_calls "$tool" "" "captions" "normalize a" "find a" "frobnicate a b" "captions a b"

@@ -157,16 +157,15 @@ TEST_F(MainWindow, AFileNameOutsideAsciiOpensAndShows) {
     EXPECT_EQ(form1->Widget()->windowTitle(), QString::fromUtf8("Quillmere by Ozzerin (café.tng)"));
 }
 
-// The title shows the name as the file dialog does, characters the code page lacks included,
-// with control characters escaped so that it stays one line.
+// The title shows the name as tngtool does, characters the code page lacks included, with
+// control characters and bytes that are not UTF-8 escaped so that it stays one line.
 TEST_F(MainWindow, TheTitleShowsAnyFileNameOnOneLine) {
     const std::string name = "caf\xE9 \xC5\x91\n\x1B[2J.tng";
     const std::string path = TempPath(name);
     WriteFile(path, ReadFile(Fixture("north.tng")));
     Open(path);
-    EXPECT_EQ(
-        form1->Widget()->windowTitle(),
-        "Quillmere by Ozzerin (" + QFile::decodeName("caf\xE9 \xC5\x91") + "\\n\\x1b[2J.tng)");
+    EXPECT_EQ(form1->Widget()->windowTitle(),
+              QString::fromUtf8("Quillmere by Ozzerin (caf\\xe9 \xC5\x91\\n\\x1b[2J.tng)"));
     EXPECT_FALSE(form1->Widget()->windowTitle().contains('?'));
 }
 

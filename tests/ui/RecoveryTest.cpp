@@ -143,6 +143,32 @@ TEST_F(Recovery, ASaveOverAFileChangedOnDiskAsksFirstAndNoKeepsTheOtherProgramsB
     }
 }
 
+// The file changes again while the question is up: the save asks again before it replaces the
+// file, and No keeps what the other program wrote last.
+TEST_F(Recovery, AChangeOnDiskWhileTheQuestionIsUpIsAskedAboutAgain) {
+    OpenAndEdit();
+    ChangeOnDisk("Version 2;\r\n\r\nNewThing Theirs;\r\n\r\n");
+    const std::string later = "Version 2;\r\n\r\nNewThing Later;\r\n\r\n";
+    responder.AnswerFile(file);
+    responder.AnswerMessage(mbYes);
+    responder.AnswerMessage(mbNo);
+    responder.whileAsked = [&](const MessageQuestion&) {
+        if (responder.messages.size() == 1) ChangeOnDisk(later);
+    };
+
+    Press(form1->Button2);
+
+    ASSERT_EQ(responder.messages.size(), 2u);
+    for (const MessageQuestion& question : responder.messages)
+        ExpectQuestion(question,
+                       std::regex("north\\.tng has changed on disk since it was opened\\. "
+                                  "Replace it with this document\\?"),
+                       mbNo);
+    EXPECT_EQ(ReadFile(file), later);
+    EXPECT_EQ(form1->Edit.Modified, 1);
+    form1->Edit.Modified = 0;
+}
+
 TEST_F(Recovery, NoToReplacingStopsTheCommandThatAskedToSave) {
     OpenAndEdit();
     ChangeOnDisk("Version 2;\r\n\r\n");

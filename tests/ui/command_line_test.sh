@@ -2,7 +2,8 @@
 # The editor's command line before any window shows (a window would keep the program running
 # until the timeout): wrong calls print the usage on standard error and exit 2; --help and
 # --version answer on standard output and exit 0 without a display; without a display, a call
-# that would show the window says so in one line and exits 1.
+# that would show the window says so in one line and exits 1, and so does one whose display does
+# not open.
 set -u
 program=$1
 work=$(mktemp -d)
@@ -60,6 +61,13 @@ for call in "north.tng" ""; do
 done
 [ "$(wc -l <"$work/err")" -eq 1 ] || {
     echo "FAIL: the no-display message is not one line"
+    failures=$((failures + 1))
+}
+# A display that names no server (one that is gone) is said in one line too, and exits 1.
+run 1 '' '^quillmere: the display could not be opened \(DISPLAY=:32767\); .*xvfb-run.*-platform offscreen' \
+    "${no_display[@]}" DISPLAY=:32767 -- north.tng
+[ "$(wc -l <"$work/err")" -eq 1 ] || {
+    echo "FAIL: the dead-display message is not one line"
     failures=$((failures + 1))
 }
 # A platform named on the command line is a display: the window comes up and stays until the
