@@ -25,6 +25,8 @@ std::string_view head(const LineText& entry, std::string& copy) {
 
 }  // namespace
 
+bool EditReachesRowNote(std::size_t from) { return from < ReadForNote; }
+
 std::string RowNote(const EntryList& entries, const CaptionList& captions, int k) {
     if (k < 0 || k >= captions.count() || static_cast<std::size_t>(k) >= entries.size()) return {};
     const LineText& entry = entries[static_cast<std::size_t>(k)];

@@ -450,10 +450,11 @@ void TForm1::Memo1Change(TObject* /*Sender*/) {
 
 // Every edit of an entry passes here: entry k's bytes [from, from + removed) gave way to
 // `inserted`, which now stand at `from` in it.
-void TForm1::ShownEntryEdited(int k, std::size_t /*from*/, std::size_t /*removed*/,
+void TForm1::ShownEntryEdited(int k, std::size_t from, std::size_t /*removed*/,
                               LineText::Pieces /*inserted*/) {
     EntryEdited(Entries, Edit, k);
-    ListBox1->ItemNoteChanged(k);
+    // Redrawing the row costs what its caption does, which can be a whole long line.
+    if (EditReachesRowNote(from)) ListBox1->ItemNoteChanged(k);
     DocumentChanged();
 }
 
