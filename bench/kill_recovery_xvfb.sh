@@ -3,7 +3,7 @@
 # times (default 50), and started again on the same file. The real window under Xvfb, driven
 # with xdotool: each round opens a copy of tests/fixtures/ui/north.tng, clicks its second thing
 # and types "z" about 25 times a second, logging when each key went out, and kills the editor
-# at a random moment 1.5 to 4 s in. Then it checks that the recovery copy holds at least every
+# at a random moment 1.5 to 4 s in. Then it checks that the recovery journal holds at least every
 # key sent up to 1 s before the kill and no more than were sent, starts the editor on the file
 # again, and checks that it asks to restore the work and, after Return (Oui), takes the copy
 # over. Prints one line per round and a summary; exits 1 when a round failed. MARGIN=MS widens
@@ -30,8 +30,9 @@ start() {
     window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" --name "$2" | tail -1)
 }
 
-# The z's at the end of the second thing's "Beta;" line in FILE.
-typed_in() { grep -a -o 'Beta;z*' "$1" | tail -1 | awk '{ print length($0) - 5 }'; }
+# The keys the journal JOURNAL holds: each "z" typed is an edit of its own, whose bytes are the
+# line "z".
+typed_in() { grep -a -c -x z "$1"; }
 
 passed=0
 for round in $(seq "$kills"); do
@@ -67,8 +68,8 @@ for round in $(seq "$kills"); do
     { wait "$typer" "$app"; } 2>/dev/null
     early=$(awk -v t=$((killed - margin)) '$1 <= t' "$scratch/sent" | wc -l)
     sent=$(wc -l <"$scratch/started")
-    copy=$(ls "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null | head -1)
-    kept=$([ -n "$copy" ] && typed_in "$copy" || echo 0)
+    journal=$(ls "$XDG_STATE_HOME"/quillmere/*.journal 2>/dev/null | head -1)
+    kept=$([ -n "$journal" ] && typed_in "$journal" || echo 0)
     verdict=ok
     [ "$kept" -ge "$early" ] && [ "$kept" -le "$sent" ] || verdict="FAILED (keys)"
 
@@ -91,7 +92,7 @@ for round in $(seq "$kills"); do
     { wait "$app"; } 2>/dev/null
     [ "$verdict" = ok ] && passed=$((passed + 1))
     echo "round $round: sent $sent keys, $early of them $margin ms before the kill;" \
-        "the copy holds $kept: $verdict"
+        "the journal holds $kept: $verdict"
 done
 echo "$passed of $kills rounds offered the work with every key sent up to $margin ms before the kill"
 [ "$passed" -eq "$kills" ]

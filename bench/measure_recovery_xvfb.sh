@@ -1,9 +1,9 @@
 #!/bin/bash
-# Typing while the recovery copy is taken and written, from outside: the real window under Xvfb,
-# driven with xdotool. Opens FILE, clicks caption ROW, and RUNS times types one key and, DELAY
-# seconds later (when the copy of the change is taken), a second one that is timed: the time
-# until the window first shows it, read about once a millisecond by bench/time_screen_change.cpp.
-# Prints each time; then, three times, how long after a key its copy is complete.
+# Typing while the recovery journal is written, from outside: the real window under Xvfb, driven
+# with xdotool. Opens FILE, clicks caption ROW, and RUNS times types one key and, DELAY seconds
+# later (0.8: when the edit is handed to the writer), a second one that is timed: the time until
+# the window first shows it, read about once a millisecond by bench/time_screen_change.cpp.
+# Prints each time; then, three times, how long after a key its edit is on disk in the journal.
 #
 #   bench/measure_recovery_xvfb.sh build-bench bench/data/100mb.tng 1
 set -eu
@@ -25,20 +25,20 @@ into_pane ctrl+End
 sleep 1.5
 for run in $(seq "$runs"); do
     xdotool key a
-    sleep "${DELAY:-0.2}"
+    sleep "${DELAY:-0.8}"
     read -r first _ < <(timed xdotool key b)
-    echo "key while the copy is taken ($run): $first ms"
+    echo "key at the hand-over to the writer ($run): $first ms"
 done
-# How long after a key its copy is complete: the copy's new name appears once it is whole.
+# How long after a key its edit is in the journal: the journal grows once the edit is appended.
+journal() { stat -c %s "$XDG_STATE_HOME"/quillmere/*.journal | tail -1; }
 for run in 1 2 3; do
     sleep 2
-    before=$(stat -c %.9Y "$XDG_STATE_HOME"/quillmere/*.tng | tail -1)
+    before=$(journal)
     start=$(date +%s%N)
     xdotool key c
-    while [ "$(stat -c %.9Y "$XDG_STATE_HOME"/quillmere/*.tng | tail -1)" = "$before" ]; do
+    while [ "$(journal)" = "$before" ]; do
         sleep 0.005
     done
-    echo "copy complete after a key ($run): $((($(date +%s%N) - start) / 1000000)) ms"
+    echo "edit in the journal after a key ($run): $((($(date +%s%N) - start) / 1000000)) ms"
 done
-size=$(stat -c %s "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null | tail -1 || echo 0)
-echo "the recovery copy: $size bytes"
+echo "the recovery journal: $(journal) bytes"

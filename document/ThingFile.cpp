@@ -6,12 +6,13 @@
 
 #include "document/ThingReader.h"
 #include "rtl/FileAccess.h"
+#include "syntax/ThingSyntax.h"
 
 namespace Quillmere {
 
 namespace {
 
-constexpr std::string_view FileHeader = "Version 2;\r\n\r\n";
+// The version line, then an empty line; each entry, then an empty line.
 constexpr std::string_view EntryEnd = "\r\n\r\n";
 
 class SizeSink {
@@ -28,7 +29,8 @@ class StringSink {
 
 template <class Sink>
 void writeThingFile(const EntryList& entries, const CaptionList& captions, Sink& out) {
-    out.write(FileHeader);
+    out.write(VersionLine);
+    out.write(EntryEnd);
     std::size_t count = static_cast<std::size_t>(captions.count());
     for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
         const LineText& entry = entries[i];

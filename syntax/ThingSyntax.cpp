@@ -18,13 +18,6 @@ bool lineHasWord(std::string_view text, std::string_view word) {
     return textBeforeNul(text).find(word) != std::string_view::npos;
 }
 
-EntryKind EntryOpenedBy(std::string_view head, bool mayHoldSection, bool mayHoldThing) {
-    if (mayHoldSection && head.find(SectionWord) != std::string_view::npos)
-        return EntryKind::Section;
-    if (mayHoldThing && head.find(ThingWord) != std::string_view::npos) return EntryKind::Thing;
-    return EntryKind::None;
-}
-
 // Either longer word can only begin where XXXSection first does or later.
 SectionKind SectionKindOf(std::string_view head) {
     const std::string_view rest = head.substr(std::min(head.find(SectionWord), head.size()));
@@ -58,15 +51,6 @@ constexpr std::array<bool, 256> NameCharacters = [] {
 
 bool isNameCharacter(char c) { return NameCharacters[static_cast<unsigned char>(c)]; }
 
-// `prefix<Name>;` with a non-empty Name: returns Name.
-std::optional<std::string_view> groupName(std::string_view line, std::string_view prefix) {
-    if (line.size() < prefix.size() + 2 || !line.starts_with(prefix) || line.back() != ';')
-        return std::nullopt;
-    std::string_view name = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-    if (!std::all_of(name.begin(), name.end(), isNameCharacter)) return std::nullopt;
-    return name;
-}
-
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -82,18 +66,28 @@ std::string_view ThingTypeOf(std::string_view markerLine) {
     return TrimBlanks(rest.substr(0, rest.find(';')));
 }
 
-GroupLine ClassifyGroupLine(std::string_view line) {
-    line = TrimBlanks(line);
-    // Every group line starts with one of these letters: most lines are told apart by it.
-    if (line.empty() ||
-        (line.front() != GroupStartWord.front() && line.front() != GroupEndWord.front()))
-        return {};
-    if (line == EndThingLine) return {GroupLineKind::EndThing, {}};
-    if (std::optional<std::string_view> name = groupName(line, GroupStartWord))
-        return {GroupLineKind::Start, *name};
-    if (std::optional<std::string_view> name = groupName(line, GroupEndWord))
-        return {GroupLineKind::End, *name};
-    return {};
+// The rest of ClassifyGroupLine, from the line's first letter on.
+GroupLine detail::ClassifyGroupLineFrom(std::string_view line, std::size_t from) {
+    const char* first = line.data() + from;
+    const char* last = line.data() + line.size();  // past the end
+    while (isBlank(last[-1])) --last;              // stops at *first
+    if (last[-1] != ';') return {};
+    const bool start = *first == GroupStartWord.front();
+    const std::string_view word = start ? GroupStartWord : GroupEndWord;
+    const auto size = static_cast<std::size_t>(last - first);
+    if (size < word.size() + 2) return {};
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (first[i] != word[i]) return {};
+    }
+    const std::string_view name(first + word.size(), size - word.size() - 1);
+    // `EndThing;` reads as the end of a group named Thing: it is the end of the block instead.
+    constexpr std::string_view EndThingName =
+        EndThingLine.substr(GroupEndWord.size(), EndThingLine.size() - GroupEndWord.size() - 1);
+    if (!start && name == EndThingName) return {GroupLineKind::EndThing, {}};
+    for (const char c : name) {
+        if (!isNameCharacter(c)) return {};
+    }
+    return {start ? GroupLineKind::Start : GroupLineKind::End, name};
 }
 
 std::optional<std::string_view> KeyValue(std::string_view line, std::string_view key) {

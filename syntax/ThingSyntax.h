@@ -17,6 +17,8 @@ inline constexpr std::string_view SectionEndWord = "XXXSectionEnd";
 inline constexpr std::string_view ThingWord = "NewThing";
 // Every marker holds it.
 inline constexpr std::string_view MarkerWord = "XXX";
+// The line a file starts with, as the game and the editor's Save write it.
+inline constexpr std::string_view VersionLine = "Version 2;";
 
 // The part of a text that marker tests and searches look at: everything before the first NUL.
 std::string_view textBeforeNul(std::string_view text);
@@ -29,8 +31,13 @@ bool lineHasWord(std::string_view text, std::string_view word);
 enum class EntryKind { None, Section, Thing };
 // `head` is the line up to its first NUL. A caller that knows the line lacks the letters "XX"
 // (or "Ne") passes false for mayHoldSection (or mayHoldThing), and that search is skipped.
-EntryKind EntryOpenedBy(std::string_view head, bool mayHoldSection = true,
-                        bool mayHoldThing = true);
+inline EntryKind EntryOpenedBy(std::string_view head, bool mayHoldSection = true,
+                               bool mayHoldThing = true) {
+    if (mayHoldSection && head.find(SectionWord) != std::string_view::npos)
+        return EntryKind::Section;
+    if (mayHoldThing && head.find(ThingWord) != std::string_view::npos) return EntryKind::Thing;
+    return EntryKind::None;
+}
 
 // A section marker line (up to its first NUL) is a start when it holds XXXSectionStart, else an
 // end when it holds XXXSectionEnd, else neither.
@@ -64,7 +71,18 @@ struct GroupLine {
 
 // Classifies a line (blanks around it ignored): `EndThing;`, `Start<Name>;`, `End<Name>;`, where
 // Name is letters, digits and '_'; anything else is None.
-GroupLine ClassifyGroupLine(std::string_view line);
+// Most lines are told apart here by their first letter: every group line starts with S or E.
+namespace detail {
+GroupLine ClassifyGroupLineFrom(std::string_view line, std::size_t first);
+}
+inline GroupLine ClassifyGroupLine(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+    if (first == line.size() ||
+        (line[first] != GroupStartWord.front() && line[first] != GroupEndWord.front()))
+        return {};
+    return detail::ClassifyGroupLineFrom(line, first);
+}
 
 // The value of a `Key value;` line (blanks around it ignored): the text between the key and the
 // first ';', without blanks. Nothing when the line is not such a line for `key`.

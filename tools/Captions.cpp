@@ -4,10 +4,9 @@
 
 namespace Quillmere {
 
-int RunCaptions(const Arguments& arguments) {
-    if (arguments.size() != 1) return WrongCall;
+int RunCaptions(const Call& call) {
     static VectorCaptionList* captions = new VectorCaptionList;  // kept to the end, as documents
-    if (!LoadCaptions(arguments[0], *captions)) return Failed;
+    if (!LoadCaptions(call.operands[0], *captions)) return Failed;
     for (const std::string& caption : captions->items()) {
         if (!WriteLine(caption)) return Failed;
     }

@@ -18,7 +18,6 @@ namespace Quillmere {
 
 namespace {
 
-constexpr std::string_view VersionLine = "Version 2;";
 constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
 
 std::string quoted(std::string_view text) {
@@ -37,23 +36,32 @@ bool isKnownThingType(std::string_view type) {
     return std::find(ThingTypeNames.begin(), ThingTypeNames.end(), type) != ThingTypeNames.end();
 }
 
-// Appends to a string through a pointer, in room made for at most `most` bytes: a finding is
-// put together from many short pieces.
+// Appends to a text through a pointer, in room made for at most `most` bytes: a finding is put
+// together from many short pieces.
 class Appender {
   public:
-    Appender(std::string& out, std::size_t most) : out_(out), used_(out.size()) {
-        out_.resize(used_ + most);
-        next_ = out_.data() + used_;
-    }
-    ~Appender() { out_.resize(static_cast<std::size_t>(next_ - out_.data())); }
+    Appender(TextBuffer& out, std::size_t most) : out_(out), next_(out.room(most)) {}
+    ~Appender() { out_.endAt(next_); }
     Appender(const Appender&) = delete;
     Appender& operator=(const Appender&) = delete;
 
     void put(char c) { *next_++ = c; }
     void put(std::string_view text) {
-        if (text.empty()) return;
-        std::memcpy(next_, text.data(), text.size());
-        next_ += text.size();
+        const std::size_t size = text.size();
+        const char* from = text.data();
+        // Most pieces are short: two copies of a fixed size that overlap, rather than a call.
+        if (size >= 8 && size <= 16) {
+            std::memcpy(next_, from, 8);
+            std::memcpy(next_ + size - 8, from + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(next_, from, 4);
+            std::memcpy(next_ + size - 4, from + size - 4, 4);
+        } else if (size < 4) {
+            for (std::size_t i = 0; i < size; ++i) next_[i] = from[i];
+        } else {
+            std::memcpy(next_, from, size);
+        }
+        next_ += size;
     }
     template <std::size_t N>
     void put(const char (&text)[N]) {
@@ -61,12 +69,24 @@ class Appender {
         next_ += N - 1;
     }
     void number(std::uint64_t value) {
+        static constexpr char Pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
         char digits[NumberSize];
         char* first = digits + NumberSize;
-        do {
-            *--first = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+        while (value >= 100) {  // two digits a step
+            const auto pair = static_cast<std::size_t>(value % 100) * 2;
+            value /= 100;
+            *--first = Pairs[pair + 1];
+            *--first = Pairs[pair];
+        }
+        if (value >= 10) {
+            *--first = Pairs[value * 2 + 1];
+            *--first = Pairs[value * 2];
+        } else {
+            *--first = static_cast<char>('0' + value);
+        }
         put(std::string_view(first, static_cast<std::size_t>(digits + NumberSize - first)));
     }
     // 'WORDNAME;' with " of line LINE" after it when `line` is given.
@@ -85,8 +105,7 @@ class Appender {
     static constexpr std::size_t GroupLineSize = 24 + NumberSize;
 
   private:
-    std::string& out_;
-    std::size_t used_;
+    TextBuffer& out_;
     char* next_;
 };
 
@@ -99,6 +118,14 @@ std::string_view withoutLeadingZeros(std::string_view uid) {
 }
 
 }  // namespace
+
+void TextBuffer::grow(std::size_t needed) {
+    const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{4096}});
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
 
 const UidRegistry::Place* UidRegistry::claim(std::string_view uid, Place place) {
     uid = withoutLeadingZeros(uid);
@@ -251,9 +278,8 @@ void ThingChecker::thingLine(std::string_view text) {
 
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
-    if (groups_.size() >= NoGroup) throw std::length_error("too many groups in one thing");
-    groups_.push_back(
-        Group{groupNames_.size(), name.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, true});
+    if (groups_.size() >= ClosedGroup) throw std::length_error("too many groups in one thing");
+    groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup});
     // Room for many names at once: the string is not copied as it grows from small, and only
     // the pages written are ever touched.
     if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
@@ -265,8 +291,11 @@ void ThingChecker::groupStart(std::string_view name) {
 
 namespace {
 
+// FNV-1a: group names are short, and hashed where they are looked up.
 std::uint32_t nameHash(std::string_view name) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
 }
 
 }  // namespace
@@ -275,7 +304,7 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) cons
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
     while (nameSlots_[slot].group != NoGroup &&
-           (nameSlots_[slot].hash != hash || groupName(groups_[nameSlots_[slot].group]) != name))
+           (nameSlots_[slot].hash != hash || groupName(nameSlots_[slot].group) != name))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -294,7 +323,7 @@ void ThingChecker::indexGroup(GroupIndex index) {
             nameSlots_[slot] = old;
         }
     }
-    const std::string_view name = groupName(groups_[index]);
+    const std::string_view name = groupName(index);
     const std::uint32_t hash = nameHash(name);
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
     if (slot.group == NoGroup) {
@@ -329,13 +358,19 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         constexpr int FewSteps = 16;
         GroupIndex index = lastOpen_;
         for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
-            if (groupName(groups_[index]) == name) return index;
+            if (groupName(index) == name) return index;
             index = groups_[index].previous;
         }
         if (index == NoGroup) return NoGroup;
         indexed_ = true;
-        for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next)
-            indexGroup(open);
+        // Room for every open group at once: the table is not grown step by step meanwhile.
+        std::size_t open = 0;
+        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) ++open;
+        std::size_t slots = 64;
+        while (3 * slots < 4 * (open + 1)) slots *= 2;
+        nameSlots_.assign(slots, NameSlot{});
+        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next)
+            indexGroup(group);
     }
     const std::size_t slot = slotOf(name, nameHash(name));
     const GroupIndex index = nameSlots_[slot].group;
@@ -352,20 +387,21 @@ void ThingChecker::groupEnd(std::string_view name) {
     const GroupIndex index = takeLastOpenGroup(name);
     if (index == NoGroup) {
         {
-            Appender text(startFinding(), 2 * (name.size() + Appender::GroupLineSize) + 16);
+            Appender text(startFinding(lineNumber_, true),
+                          2 * (name.size() + Appender::GroupLineSize) + 16);
             text.groupLine(GroupEndWord, name);
             text.put(" without ");
             text.groupLine(GroupStartWord, name);
         }
-        finishFinding(lineNumber_, true);
+        finishFinding();
         return;
     }
     const Group& closed = groups_[index];
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
-        const std::string_view crossedName = groupName(crossed);
+        const std::string_view crossedName = groupName(closed.next);
         {
-            Appender text(startFinding(),
+            Appender text(startFinding(lineNumber_, true),
                           2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
             text.groupLine(GroupEndWord, name);
             text.put(" closes ");
@@ -374,7 +410,7 @@ void ThingChecker::groupEnd(std::string_view name) {
             text.groupLine(GroupStartWord, crossedName, crossed.line);
             text.put(" is still open");
         }
-        finishFinding(lineNumber_, true);
+        finishFinding();
     }
     closeGroup(index);
 }
@@ -382,10 +418,10 @@ void ThingChecker::groupEnd(std::string_view name) {
 // Unlinks the group; groups at the end of the list that are all closed give their room back.
 void ThingChecker::closeGroup(GroupIndex index) {
     Group& group = groups_[index];
-    group.open = false;
+    group.sameName = ClosedGroup;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
     (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
-    while (!groups_.empty() && !groups_.back().open) {
+    while (!groups_.empty() && groups_.back().sameName == ClosedGroup) {
         groupNames_.resize(groups_.back().nameStart);
         groups_.pop_back();
     }
@@ -395,9 +431,10 @@ void ThingChecker::closeGroup(GroupIndex index) {
 void ThingChecker::reportOpenGroups(bool atEndThing) {
     for (GroupIndex open = firstOpen_; open != NoGroup; open = groups_[open].next) {
         const Group& group = groups_[open];
-        const std::string_view name = groupName(group);
+        const std::string_view name = groupName(open);
         {
-            Appender text(startFinding(), name.size() + Appender::GroupLineSize + 40);
+            Appender text(startFinding(atEndThing ? lineNumber_ : thingLastLine_, true),
+                          name.size() + Appender::GroupLineSize + 40);
             text.groupLine(GroupStartWord, name, group.line);
             if (atEndThing) {
                 text.put(" is not closed before 'EndThing;'");
@@ -405,7 +442,7 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
                 text.put(" is never closed");
             }
         }
-        finishFinding(atEndThing ? lineNumber_ : thingLastLine_, true);
+        finishFinding();
     }
     groups_.clear();
     groupNames_.clear();
@@ -445,24 +482,36 @@ void ThingChecker::uidLine(std::string_view uid) {
 
 void ThingChecker::report(std::uint64_t line, bool error, std::string_view text,
                           std::string_view shownPlace) {
-    AppendDisplayText(startFinding(), text);
-    finding_.text.append(shownPlace);
-    finishFinding(line, error);
-}
-
-std::string& ThingChecker::startFinding() {
     finding_.text.clear();
-    return finding_.text;
+    AppendDisplayText(finding_.text, text);
+    finding_.text.append(shownPlace);
+    Appender(startFinding(line, error), finding_.text.size()).put(finding_.text);
+    finishFinding();
 }
 
-void ThingChecker::finishFinding(std::uint64_t line, bool error) {
+TextBuffer& ThingChecker::startFinding(std::uint64_t line, bool error) {
     finding_.line = line;
     finding_.error = error;
+    direct_ = sink_.startText(line, error);
+    if (direct_ != nullptr) return *direct_;
+    scratch_.clear();
+    return scratch_;
+}
+
+void ThingChecker::finishFinding() {
+    if (direct_ != nullptr) {
+        sink_.finishText();
+        return;
+    }
+    finding_.text.assign(scratch_.view());
     sink_.report(finding_);
 }
 
-std::string_view ThingChecker::groupName(const Group& group) const {
-    return std::string_view(groupNames_).substr(group.nameStart, group.nameSize);
+std::string_view ThingChecker::groupName(GroupIndex index) const {
+    const std::size_t start = groups_[index].nameStart;
+    const std::size_t end =
+        index + 1u < groups_.size() ? groups_[index + 1u].nameStart : groupNames_.size();
+    return std::string_view(groupNames_).substr(start, end - start);
 }
 
 namespace {
@@ -472,25 +521,31 @@ namespace {
 class PrintingSink : public FindingSink {
   public:
     void report(const Finding& finding) override {
-        if (failed) return;
-        {
-            Appender out(pending_, path->size() + finding.text.size() + Appender::NumberSize + 16);
-            out.put(*path);
-            out.put(':');
-            out.number(finding.line);
-            if (finding.error) {
-                out.put(": error: ");
-            } else {
-                out.put(": warning: ");
-            }
-            out.put(finding.text);
-            out.put('\n');
+        TextBuffer* out = startText(finding.line, finding.error);
+        if (out == nullptr) return;
+        Appender(*out, finding.text.size()).put(finding.text);
+        finishText();
+    }
+    TextBuffer* startText(std::uint64_t line, bool error) override {
+        if (failed) return nullptr;
+        Appender out(pending_, path->size() + Appender::NumberSize + 16);
+        out.put(*path);
+        out.put(':');
+        out.number(line);
+        if (error) {
+            out.put(": error: ");
+        } else {
+            out.put(": warning: ");
         }
-        ++(finding.error ? errors : warnings);
+        ++(error ? errors : warnings);
+        return &pending_;
+    }
+    void finishText() override {
+        Appender(pending_, 1).put('\n');
         if (pending_.size() >= PendingLimit) flush();
     }
     void flush() {
-        if (!failed && !pending_.empty()) failed = !WriteText(pending_);
+        if (!failed && pending_.size() > 0) failed = !WriteText(pending_.view());
         pending_.clear();
     }
     const std::string* path = nullptr;
@@ -500,7 +555,7 @@ class PrintingSink : public FindingSink {
 
   private:
     static constexpr std::size_t PendingLimit = 1 << 16;
-    std::string pending_;
+    TextBuffer pending_;
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {
@@ -537,27 +592,15 @@ bool checkFiles(const std::vector<std::string>& paths, PrintingSink& sink, std::
 
 }  // namespace
 
-int RunCheck(const Arguments& arguments) {
-    std::optional<std::vector<std::string>> paths = ParseCheckArguments(arguments);
-    if (!paths) return WrongCall;
+int RunCheck(const Call& call) {
     PrintingSink sink;
     std::size_t checked = 0;
-    const bool readable = checkFiles(*paths, sink, checked);
+    const bool readable = checkFiles(call.operands, sink, checked);
     if (sink.failed || !FlushStandardOutput()) return Failed;
     std::fprintf(stderr, "%s, %s in %s\n", counted(sink.errors, "error", "errors").c_str(),
                  counted(sink.warnings, "warning", "warnings").c_str(),
                  counted(checked, "file", "files").c_str());
     return readable && sink.errors == 0 ? Succeeded : Failed;
-}
-
-std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments) {
-    bool endOfOptions = !arguments.empty() && arguments.front() == "--";
-    if (endOfOptions) arguments.erase(arguments.begin());
-    bool option = std::any_of(arguments.begin(), arguments.end(), [](const std::string& file) {
-        return file.size() > 1 && file.front() == '-';
-    });
-    if (arguments.empty() || (option && !endOfOptions)) return std::nullopt;
-    return arguments;
 }
 
 }  // namespace Quillmere

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +21,36 @@ struct Finding {
     std::string text;    // UTF-8; the file's Windows-1252 bytes it quotes are shown in UTF-8
 };
 
+// Text put together in place, in room made beforehand (not filled first, as a string's would be).
+class TextBuffer {
+  public:
+    // Room for `most` more bytes, from the end of the text.
+    char* room(std::size_t most) {
+        if (most > capacity_ - size_) grow(size_ + most);
+        return data_.get() + size_;
+    }
+    // The text now ends at `end`, within the room.
+    void endAt(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view view() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+  private:
+    void grow(std::size_t needed);
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 class FindingSink {
   public:
     virtual ~FindingSink() = default;
     virtual void report(const Finding& finding) = 0;
+    // A sink that prints may take a finding's text straight into its output: it writes what
+    // goes before the text and returns where the text goes, and finishText then ends the
+    // finding. Null: the finding goes to report().
+    virtual TextBuffer* startText(std::uint64_t /*line*/, bool /*error*/) { return nullptr; }
+    virtual void finishText() {}
     // Each thing once its block is read: the line that opens it, its caption, and its own UID
     // (the value of its first own `UID` line; null when it has none).
     virtual void thing(std::uint64_t /*line*/, const std::string& /*caption*/,
@@ -69,15 +95,15 @@ class ThingChecker {
     // Groups are numbered in 32 bits: that many groups' records would not fit in memory.
     using GroupIndex = std::uint32_t;
     struct Group {
-        std::size_t nameStart;  // in groupNames_
-        std::size_t nameSize;
+        std::size_t nameStart;  // in groupNames_, up to the next group's name or the end
         std::uint64_t line;
         GroupIndex previous;  // NoGroup at the ends
         GroupIndex next;
-        GroupIndex sameName;  // the open group of this name opened before it, when indexed
-        bool open;
+        GroupIndex sameName;  // the open group of this name opened before it, when indexed;
+                              // ClosedGroup once it is closed
     };
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
+    static constexpr GroupIndex ClosedGroup = NoGroup - 1;
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -98,17 +124,19 @@ class ThingChecker {
     // `text` is Windows-1252, `shownPlace` (after it) UTF-8.
     void report(std::uint64_t line, bool error, std::string_view text,
                 std::string_view shownPlace = {});
-    // A finding put together in place: startFinding's text, already UTF-8 (group names are
-    // ASCII), is what finishFinding reports.
-    std::string& startFinding();
-    void finishFinding(std::uint64_t line, bool error);
-    std::string_view groupName(const Group& group) const;
+    // A finding put together in place, in the sink's output when it takes it: startFinding's
+    // text, already UTF-8 (group names are ASCII), is what finishFinding reports.
+    TextBuffer& startFinding(std::uint64_t line, bool error);
+    void finishFinding();
+    std::string_view groupName(GroupIndex index) const;
 
     int file_;
     const std::vector<std::string>& fileNames_;
     UidRegistry& uids_;
     FindingSink& sink_;
-    Finding finding_{};  // reported, its text rebuilt for each finding
+    Finding finding_{};             // reported, its text rebuilt for each finding
+    TextBuffer scratch_;            // a finding's text for a sink that does not take it in place
+    TextBuffer* direct_ = nullptr;  // the sink's output the finding is written into
 
     LineScanner scanner_;
     std::uint64_t lineNumber_ = 0;    // of the line being read
@@ -135,7 +163,32 @@ class ThingChecker {
     // that is not enough, the open groups are indexed by name for the rest of the thing:
     // nameSlots_ holds the latest open group of each name (an open-addressing table, linear
     // probing), whose sameName leads to the earlier ones.
-    std::deque<Group> groups_;  // grows without moving: many open groups are not copied
+    // Grows without moving, in chunks of a power of two: many open groups are not copied, and
+    // an index finds its group with a shift and a mask.
+    class GroupStore {
+      public:
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Group& operator[](std::size_t i) { return chunks_[i >> ChunkBits][i & ChunkMask]; }
+        const Group& operator[](std::size_t i) const {
+            return chunks_[i >> ChunkBits][i & ChunkMask];
+        }
+        Group& back() { return (*this)[size_ - 1]; }
+        void push_back(const Group& group) {
+            if ((size_ >> ChunkBits) == chunks_.size())
+                chunks_.emplace_back(new Group[std::size_t{1} << ChunkBits]);  // not zeroed
+            (*this)[size_++] = group;
+        }
+        void pop_back() { --size_; }
+        void clear() { size_ = 0; }  // the chunks are kept for the next thing
+
+      private:
+        static constexpr unsigned ChunkBits = 12;
+        static constexpr std::size_t ChunkMask = (std::size_t{1} << ChunkBits) - 1;
+        std::vector<std::unique_ptr<Group[]>> chunks_;
+        std::size_t size_ = 0;
+    };
+    GroupStore groups_;
     std::string groupNames_;
     GroupIndex firstOpen_ = NoGroup;
     GroupIndex lastOpen_ = NoGroup;
@@ -147,9 +200,5 @@ class ThingChecker {
     std::size_t namesIndexed_ = 0;
     bool indexed_ = false;
 };
-
-// The files of `check FILE...`: at least one; names that begin with '-' (but "-" itself) only
-// after "--", since check has no options. Nothing when the call is wrong.
-std::optional<std::vector<std::string>> ParseCheckArguments(std::vector<std::string> arguments);
 
 }  // namespace Quillmere

@@ -1,23 +1,21 @@
-// The commands of tngtool, one file each. A command takes the arguments after its name and
-// returns the exit status: Succeeded, Failed once the problem has been told on standard error
-// (see ToolFiles.h), or WrongCall, on which tngtool prints its usage.
+// The commands of tngtool, one file each. A command takes its arguments as its row of the
+// command table (CommandLine.h) has read them and returns the exit status: Succeeded, or Failed
+// once the problem has been told on standard error (see ToolFiles.h). A wrong call (WrongCall)
+// is told by the parser, with the usage.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "tools/CommandLine.h"
 
 namespace Quillmere {
-
-using Arguments = std::vector<std::string>;
 
 constexpr int Succeeded = 0;
 constexpr int Failed = 1;
 constexpr int WrongCall = 2;
 
-int RunNormalize(const Arguments& arguments);  // Normalize.cpp
-int RunCaptions(const Arguments& arguments);   // Captions.cpp
-int RunFind(const Arguments& arguments);       // Find.cpp
-int RunCheck(const Arguments& arguments);      // Check.cpp
-int RunMap(const Arguments& arguments);        // Map.cpp
+int RunNormalize(const Call& call);  // Normalize.cpp
+int RunCaptions(const Call& call);   // Captions.cpp
+int RunFind(const Call& call);       // Find.cpp
+int RunCheck(const Call& call);      // Check.cpp
+int RunMap(const Call& call);        // Map.cpp
 
 }  // namespace Quillmere

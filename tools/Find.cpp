@@ -7,9 +7,8 @@
 namespace Quillmere {
 
 // Entry by entry as the reader completes them: memory stays that of one entry.
-int RunFind(const Arguments& arguments) {
-    if (arguments.size() != 2) return WrongCall;
-    TextMatcher matcher(arguments[1]);
+int RunFind(const Call& call) {
+    TextMatcher matcher(call.operands[1]);
     std::size_t index = 0;
     bool written = true;
     ThingReader reader([&](std::string_view entry, const std::string& caption) {
@@ -17,7 +16,7 @@ int RunFind(const Arguments& arguments) {
             written = WriteLine(std::to_string(index) + "\t" + caption);
         ++index;
     });
-    if (!ReadInputInChunks(arguments[0],
+    if (!ReadInputInChunks(call.operands[0],
                            [&](std::string_view chunk) { return reader.feed(chunk) && written; }))
         return Failed;
     if (written) reader.finish();

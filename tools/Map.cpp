@@ -561,45 +561,25 @@ std::string sectionsOf(const Level& level) {
 
 }  // namespace
 
-int RunMap(const Arguments& arguments) {
-    std::optional<MapArguments> map = ParseMapArguments(arguments);
-    if (!map) return WrongCall;
+int RunMap(const Call& call) {
+    const std::string& in = call.operands[0];
+    const std::string& out = call.operands[1];
+    std::optional<std::string> section;
+    if (const std::string* name = call.option("--section")) section = *name;
     static Level* const level = new Level;  // kept to the end, as tngtool keeps its documents
-    if (!readLevel(map->in, *level)) return Failed;
+    if (!readLevel(in, *level)) return Failed;
     bool sectionFound = false;
-    std::vector<MapThing> things = CollectThings(level->entries, level->captions, map->section,
-                                                 sectionFound, level->entryLines);
+    std::vector<MapThing> things =
+        CollectThings(level->entries, level->captions, section, sectionFound, level->entryLines);
     if (!sectionFound) {
-        ReportProblem(InputName(map->in), "no section named \"" + ShownName(*map->section) +
-                                              "\"; " + sectionsOf(*level));
+        ReportProblem(InputName(in),
+                      "no section named \"" + ShownName(*section) + "\"; " + sectionsOf(*level));
         return Failed;
     }
-    std::string heading = "Things of " + InputName(map->in);
-    if (map->section) heading += ", section " + *map->section;
-    return WriteOutput(map->out, MapSvg(things, DisplayArgument(heading), ShownName(map->in)))
-               ? Succeeded
-               : Failed;
-}
-
-std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments) {
-    MapArguments parsed;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--section" && i + 1 < arguments.size() && !parsed.section) {
-            parsed.section = arguments[++i];
-        } else if (argument.starts_with("--section=") && !parsed.section) {
-            parsed.section = argument.substr(10);
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            return std::nullopt;
-        } else {
-            files.push_back(argument);
-        }
-    }
-    if (files.size() != 2) return std::nullopt;
-    parsed.in = files[0];
-    parsed.out = files[1];
-    return parsed;
+    std::string heading = "Things of " + InputName(in);
+    if (section) heading += ", section " + *section;
+    return WriteOutput(out, MapSvg(things, DisplayArgument(heading), ShownName(in))) ? Succeeded
+                                                                                     : Failed;
 }
 
 }  // namespace Quillmere

@@ -34,14 +34,4 @@ std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList&
 std::string MapSvg(const std::vector<MapThing>& things, const std::string& heading,
                    const std::string& file = {});
 
-struct MapArguments {
-    std::string in;
-    std::string out;
-    std::optional<std::string> section;
-};
-
-// `IN OUT [--section NAME]`, the option also before or between the files; nothing when the call
-// is wrong.
-std::optional<MapArguments> ParseMapArguments(const std::vector<std::string>& arguments);
-
 }  // namespace Quillmere

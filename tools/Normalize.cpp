@@ -4,10 +4,9 @@
 
 namespace Quillmere {
 
-int RunNormalize(const Arguments& arguments) {
-    if (arguments.size() != 2) return WrongCall;
-    const Document* document = LoadDocument(arguments[0]);
-    return document != nullptr && SaveDocument(arguments[1], *document) ? Succeeded : Failed;
+int RunNormalize(const Call& call) {
+    const Document* document = LoadDocument(call.operands[0]);
+    return document != nullptr && SaveDocument(call.operands[1], *document) ? Succeeded : Failed;
 }
 
 }  // namespace Quillmere

@@ -106,8 +106,20 @@ bool WriteOutput(const std::string& out, std::string_view bytes) {
 
 bool WriteText(std::string_view text) {
     if (standardOutputFailed) return false;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-        return failStandardOutput(errno);
+    constexpr std::size_t LargeText = 1 << 16;
+    if (text.size() < LargeText) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+            return failStandardOutput(errno);
+        return true;
+    }
+    // A large text goes out as it is, not copied through the buffer first.
+    if (std::fflush(stdout) != 0) return failStandardOutput(errno);
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return failStandardOutput(written < 0 ? errno : EIO);
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
     return true;
 }
 

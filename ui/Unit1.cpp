@@ -251,22 +251,25 @@ std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> l
 // A line is looked for in the file only: the lines of a recovered copy are not the file's. The
 // file is read into a document of its own first: a read that fails leaves the window as it was.
 std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
-                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<RestoredWork> restored,
                                             std::optional<std::uint64_t> line) {
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
     std::optional<FileIdentity> identity = IdentityOf(path);
-    if (restored) identity = restored->record.identity;
+    if (restored) identity = restored->copy.record.identity;
     ReadDocument read = ReadFileOrCopy(path, restored, line, identity);
     const std::optional<LineInEntry> at = read.at;
     TakeOverDocument(std::move(read), restored.has_value());
     SetFileCaption(path);
     SetDocumentFile(path, identity);
-    if (restored) recovery_->TakeOver(*restored);
+    if (restored)
+        recovery_->TakeOver(*restored);
+    else
+        recovery_->FileRead();
     return at;
 }
 
 TForm1::ReadDocument TForm1::ReadFileOrCopy(const std::string& path,
-                                            const std::optional<RecoveryCopy>& restored,
+                                            std::optional<RestoredWork>& restored,
                                             std::optional<std::uint64_t> line,
                                             const std::optional<FileIdentity>& identity) {
     ReadDocument read;
@@ -282,11 +285,16 @@ TForm1::ReadDocument TForm1::ReadFileOrCopy(const std::string& path,
         read.at = early->at;
         return read;
     }
+    if (restored) {
+        read.entries = std::move(restored->entries);
+        read.captions = std::move(restored->captions);
+        return read;
+    }
     VectorCaptionList captions;
-    if (line && !restored) {
+    if (line) {
         read.at = LoadThingFileAt(path, read.entries, captions, *line);
     } else {
-        LoadThingFile(restored ? restored->copyPath : path, read.entries, captions);
+        LoadThingFile(path, read.entries, captions);
     }
     read.captions = captions.takeItems();
     return read;
@@ -303,11 +311,11 @@ void TForm1::TakeOverDocument(ReadDocument&& read, bool restored) {
     captions_->appendMany(std::move(read.captions));
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
-    if (ListBox1->Items->Count() > 0) {
-        SetCommandStates(true);
-        Edit.Modified = restored ? 1 : 0;
-    } else {
-        SetCommandStates(false);
+    SetCommandStates(ListBox1->Items->Count() > 0);
+    if (ListBox1->Items->Count() > 0) Edit.Modified = 0;
+    if (restored) {
+        Edit.Modified = 1;  // restored work is unsaved work, even without any entry
+        Button2->SetEnabled(true);
     }
 }
 
@@ -328,7 +336,10 @@ void TForm1::SetDocumentFile(const std::string& path, const std::optional<FileId
 }
 
 void TForm1::RestoreLeftWork() {
-    if (std::optional<RecoveryCopy> copy = AskToRestoreLatest()) LoadFile(copy->record.path, copy);
+    if (std::optional<RestoredWork> work = AskToRestoreLatest()) {
+        const std::string path = work->copy.record.path;
+        LoadFile(path, std::move(work));
+    }
 }
 
 void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
@@ -450,9 +461,15 @@ void TForm1::Memo1Change(TObject* /*Sender*/) {
 
 // Every edit of an entry passes here: entry k's bytes [from, from + removed) gave way to
 // `inserted`, which now stand at `from` in it.
-void TForm1::ShownEntryEdited(int k, std::size_t from, std::size_t /*removed*/,
-                              LineText::Pieces /*inserted*/) {
+void TForm1::ShownEntryEdited(int k, std::size_t from, std::size_t removed,
+                              LineText::Pieces inserted) {
     EntryEdited(Entries, Edit, k);
+    if (inserted.second.empty()) {
+        recovery_->EntryEdited(k, from, removed, inserted.first);
+    } else {
+        recovery_->EntryEdited(k, from, removed,
+                               std::string(inserted.first).append(inserted.second));
+    }
     // Redrawing the row costs what its caption does, which can be a whole long line.
     if (EditReachesRowNote(from)) ListBox1->ItemNoteChanged(k);
     DocumentChanged();
@@ -463,13 +480,14 @@ void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
 }
 
 void TForm1::Deleteitem1Click(TObject* /*Sender*/) {
-    if (!DeleteEntry(Entries, *captions_, ListBox1->ItemIndex())) {
+    const int k = ListBox1->ItemIndex();
+    if (!DeleteEntry(Entries, *captions_, k)) {
         MessageDlg(DeleteRefusal, mtError, {mbOK});
         return;
     }
     ListBox1->SetHint(CountText(Entries.size()));
     Edit.Modified = 1;  // a delete is unsaved work: asked about before the document goes
-    DocumentChanged();
+    recovery_->EntryDeleted(k);
 }
 
 // Del in the list: Delete item on the selected caption; with none selected, nothing.

@@ -131,9 +131,9 @@ class TForm1 : public TForm, public FindView {
     // Open file's steps after its dialog, with the file the dialog holds; where file line `line`
     // landed, when one is asked for.
     std::optional<LineInEntry> LoadChosenFile(std::optional<std::uint64_t> line = std::nullopt);
-    // Those steps for `path`, the document read from `restored` when there is one.
+    // Those steps for `path`, the document `restored` when there is one.
     std::optional<LineInEntry> LoadFile(const std::string& path,
-                                        const std::optional<RecoveryCopy>& restored,
+                                        std::optional<RestoredWork> restored,
                                         std::optional<std::uint64_t> line = std::nullopt);
     // A file or a recovered copy, read whole before the window's document gives way to it.
     struct ReadDocument {
@@ -141,8 +141,7 @@ class TForm1 : public TForm, public FindView {
         std::vector<std::string> captions;
         std::optional<LineInEntry> at;
     };
-    ReadDocument ReadFileOrCopy(const std::string& path,
-                                const std::optional<RecoveryCopy>& restored,
+    ReadDocument ReadFileOrCopy(const std::string& path, std::optional<RestoredWork>& restored,
                                 std::optional<std::uint64_t> line,
                                 const std::optional<FileIdentity>& identity);
     void TakeOverDocument(ReadDocument&& read, bool restored);

@@ -99,11 +99,11 @@ void TForm2::Button1Click(TObject* /*Sender*/) {
     }
     const int n = InsertNewThing(Entries, Form1->Captions(), Form1->Edit, SectionEntryIndex, s,
                                  ComboBox2->Text());
+    Form1->Recovery().EntryInserted(n);
     Form1->ShowEntry(n);
     Backup.clear();
     SectionEntryIndex.clear();
     Form1->Edit.Modified = 1;
-    Form1->DocumentChanged();
     Close();
 }
 

@@ -321,6 +321,27 @@ TEST_F(FileSafety, AKillInsideAnInPlaceWriteLeavesAWholeCopy) {
     }
 }
 
+// A user without a home (no state folder to be made): the whole copy goes to a private folder
+// under $TMPDIR.
+TEST_F(FileSafety, WithoutAStateFolderAnInPlaceWriteKeepsItsCopyUnderTheTemporaryFolder) {
+    std::ofstream(path("no-home")) << "a file, not a folder";
+    ::setenv("XDG_STATE_HOME", path("no-home/state").c_str(), 1);
+    TempDir temporary;
+    ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    std::ofstream(path("a.tng")) << "old";
+    ASSERT_EQ(::link(path("a.tng").c_str(), path("b.tng").c_str()), 0);
+
+    save(path("a.tng"));
+    ::unsetenv("TMPDIR");
+
+    EXPECT_EQ(TempDir::Read(path("b.tng")), ThingFileBytes(document.entries, document.captions));
+    const std::string kept = temporary.file("quillmere-" + std::to_string(::geteuid()));
+    struct stat info {};
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(namesIn(kept).empty()) << "the copy goes once the file is whole";
+}
+
 TEST_F(FileSafety, AnInPlaceWriteRemovesItsCopyOnceTheFileIsWhole) {
     std::ofstream(path("a.tng")) << "old";
     ASSERT_EQ(::link(path("a.tng").c_str(), path("b.tng").c_str()), 0);

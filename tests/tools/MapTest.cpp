@@ -242,16 +242,4 @@ TEST(Map, NothingPositionedStillGivesAPicture) {
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
-TEST(Map, Arguments) {
-    std::optional<MapArguments> parsed = ParseMapArguments({"a.tng", "--section", "N", "b.svg"});
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->in, "a.tng");
-    EXPECT_EQ(parsed->out, "b.svg");
-    EXPECT_EQ(parsed->section, "N");
-    EXPECT_TRUE(ParseMapArguments({"-", "-", "--section=S"}));
-    for (std::vector<std::string> wrong : std::vector<std::vector<std::string>>{
-             {}, {"a"}, {"a", "b", "c"}, {"a", "b", "--section"}, {"a", "b", "--size", "3"}})
-        EXPECT_FALSE(ParseMapArguments(wrong)) << testing::PrintToString(wrong);
-}
-
 }  // namespace

@@ -4,6 +4,8 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 tool=$(realpath "$1")
 fixtures=$(realpath "$2")
+expected_version=$3
+editor=${4:+$(realpath "$4")}  # quillmere, when it was built
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -88,6 +90,28 @@ fi
 
 "$tool" --help | grep -q "normalize IN OUT"
 check "help" 0 $?
-check_wrong_calls "$tool" "" "captions" "normalize a" "find a" "frobnicate a b" "captions a b"
+check_wrong_calls "$tool" "" "captions" "normalize a" "find a" "frobnicate a b" "captions a b" \
+    "--version x" "--help x"
+
+# --version: the editor's version, with status 0.
+version=$("$tool" --version)
+check "--version exit" 0 $?
+check "--version" "tngtool $expected_version" "$version"
+if [ -n "$editor" ]; then
+    check "--version as the editor's" "$("$editor" --version | cut -d' ' -f2)" "${version#tngtool }"
+fi
+
+# -- ends the options of every command, so that a file whose name starts with - can be named.
+cp "$example" ./-x.tng
+check "captions --" "$("$tool" captions "$example")" "$("$tool" captions -- -x.tng)"
+check "find --" "$("$tool" find "$example" beta)" "$("$tool" find -- -x.tng beta)"
+"$tool" normalize -- -x.tng -y.tng
+check "normalize --" "0 " "$? $(cmp -- -y.tng "$work/out.tng")"
+check "check --" "$("$tool" check "$example" 2>&1 | sed "s|$example|-x.tng|")" \
+    "$("$tool" check -- -x.tng 2>&1)"
+"$tool" map -- -x.tng -x.svg
+check "map --" "0 1" "$? $(grep -c '</svg>' -- -x.svg)"
+"$tool" map --section North -- -x.tng -z.svg
+check "map --section before --" 0 $?
 
 exit $((failures > 0))

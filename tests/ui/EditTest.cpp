@@ -142,8 +142,8 @@ TEST_F(MainWindow, ADeleteAloneIsKeptUntilSavedOrDropped) {
     Open(file);
     ClickCaption(1);
     ChooseDeleteItem();
-    ASSERT_TRUE(QTest::qWaitFor([] { return ListRecoveryCopies().size() == 1; }, 1000));
-    EXPECT_EQ(ReadFile(ListRecoveryCopies().front().copyPath),
+    ASSERT_TRUE(QTest::qWaitFor([] { return ListRecoveryCopies().size() == 1; }, 2000));
+    EXPECT_EQ(RestoredBytes(ListRecoveryCopies().front()),
               ThingFileBytes(Entries, form1->Captions()));
 
     responder.Reset();

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QTest>
 
+#include "document/ThingFile.h"
 #include "document/Unit3.h"
 #include "platform/TApplication.h"
 
@@ -33,6 +34,13 @@ std::string MainWindow::Fixture(const std::string& name) const {
     const std::string copy = TempPath(name);
     WriteFile(copy, ReadFile(std::string(QUILLMERE_FIXTURES) + "/ui/" + name));
     return copy;
+}
+
+std::string MainWindow::RestoredBytes(const RecoveryCopy& copy) {
+    RestoredWork work = ReadRestoredWork(copy);
+    VectorCaptionList captions;
+    captions.appendMany(std::move(work.captions));
+    return ThingFileBytes(work.entries, captions);
 }
 
 void MainWindow::Press(TButton* button) { QTest::mouseClick(button->Widget(), Qt::LeftButton); }

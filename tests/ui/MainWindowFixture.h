@@ -43,6 +43,8 @@ class MainWindow : public testing::Test {
     void CloseWindow();
 
     std::vector<std::string> Captions() const;
+    // The thing file a recovery copy would restore.
+    static std::string RestoredBytes(const RecoveryCopy& copy);
     static std::vector<std::string> NorthEntries();
 
     ScriptedResponder responder;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # keys_xvfb_test.sh BUILD_DIR KEY: one command key of the real window under Xvfb, pressed with
 # xdotool as a user presses it, and what it did, read from the window's title, the windows that
-# show, the saved file or the recovery copy (which follows the document within a second).
+# show, or the file as Ctrl+S saves it (the ctrl+s case checks that key on its own).
 # KEY: ctrl+o, ctrl+s, ctrl+shift+s, ctrl+f, f3, delete, ctrl+n (then Enter in Add NewThing),
 # escape (in Add NewThing).
 set -u
@@ -25,10 +25,16 @@ shown() {
 }
 # absent NAME: no visible window is named NAME.
 absent() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-# The recovery copy of the document's unsaved work, once it has had time to follow.
-copy() {
+# The document as Ctrl+S writes it to the open file.
+saved() {
+    xdotool windowfocus --sync "$window" key ctrl+s
+    sleep 1
+    cat "$level"
+}
+# Whether the window holds unsaved work: its recovery journal follows within a second.
+unsaved() {
     sleep 2
-    cat "$XDG_STATE_HOME"/quillmere/*.tng 2>/dev/null
+    ls "$XDG_STATE_HOME"/quillmere/*.journal >/dev/null 2>&1
 }
 # Types q at the end of the thing "NewThing Object", the list's third caption.
 edit_object() {
@@ -95,17 +101,17 @@ case $key in
         xdotool key F3
         sleep 0.5
         xdotool type Z
-        copy | tr -d '\r' | grep -a -A1 '^NewThing Object;' | grep -q '^Z;$' ||
-            fail "the second hit was not the one typed into: $(copy | tr -d "\r" | tr "\n" "|")"
+        text=$(saved | tr -d '\r')
+        grep -a -A1 '^NewThing Object;' <<<"$text" | grep -q '^Z;$' ||
+            fail "the second hit was not the one typed into: $(tr "\n" "|" <<<"$text")"
         ;;
     delete)
         open_window "$build" "$level"
         xdotool $(caption 2)
         sleep 0.3
         xdotool key Delete
-        saved=$(copy)
-        [ -n "$saved" ] || fail "no change to the document"
-        ! grep -aq 'NewThing Object' <<<"$saved" || fail "the thing is still there"
+        unsaved || fail "no change to the document"
+        ! saved | grep -aq 'NewThing Object' || fail "the thing is still there"
         ;;
     ctrl+n)
         open_window "$build" "$level"
@@ -114,7 +120,7 @@ case $key in
         xdotool key Return
         sleep 0.5
         absent "Add NewThing" || fail "Enter left Add NewThing open"
-        [ "$(copy | grep -ac '^NewThing AICreature;')" = 2 ] || fail "Enter did not press Go"
+        [ "$(saved | grep -ac '^NewThing AICreature;')" = 2 ] || fail "Enter did not press Go"
         ;;
     escape)
         open_window "$build" "$level"
@@ -123,7 +129,7 @@ case $key in
         xdotool key Escape
         sleep 0.5
         absent "Add NewThing" || fail "Escape left Add NewThing open"
-        [ -z "$(copy)" ] || fail "the document changed"
+        ! unsaved || fail "the document changed"
         ;;
     *)
         echo "usage: $0 BUILD_DIR KEY" >&2
