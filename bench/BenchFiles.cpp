@@ -39,6 +39,15 @@ std::string madeOnFirstUse(const std::string& path, int megabytes, Writer write)
 }  // namespace
 
 std::string BenchLargeEntryFile(int megabytes) {
+    if (megabytes == 0) {
+        // The small entry a large one is compared with: 1 KiB, about a paneful of lines.
+        const std::string path = std::string(QUILLMERE_BENCH_DATA) + "/1kb-entry.tng";
+        if (!std::filesystem::exists(path)) {
+            std::filesystem::create_directories(QUILLMERE_BENCH_DATA);
+            WriteLargeEntryFileAt(path, 1024);
+        }
+        return path;
+    }
     return madeOnFirstUse(dataPath(megabytes, "-entry.tng"), megabytes, WriteLargeEntryFileAt);
 }
 

@@ -16,7 +16,7 @@ std::string BenchFile(int megabytes);
 std::size_t BenchFileSize(int megabytes);
 
 // A file holding one thing of about `megabytes` MiB (many lines), made on first use.
-std::string BenchLargeEntryFile(int megabytes);
+std::string BenchLargeEntryFile(int megabytes);  // 0: an entry of 1 KiB
 // A file that is one `NewThing` line of about `megabytes` MiB, made on first use.
 std::string BenchSingleLineFile(int megabytes);
 // The path of a generated adversarial file, writing it first when it is missing.

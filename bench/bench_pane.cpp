@@ -1,11 +1,14 @@
 // The main window with one large entry, offscreen: clicking its caption, typing one character in
 // it, and opening a file that is one long line; each until the window is ready for input again.
 // `bench_pane --memory entry|line MB` instead opens the file, clicks its thing, types one
-// character and prints the process's memory beside the file's size.
+// character and prints the process's memory beside the file's size; `bench_pane --paste MB
+// PASTE_MB` pastes PASTE_MB MiB into the middle of the MB entry and prints what it added.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -21,6 +24,8 @@
 #include "platform/AnsiText.h"
 #include "platform/Responder.h"
 #include "platform/TApplication.h"
+#include "rtl/System.h"
+#include "ui/EarlyRead.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -213,7 +218,7 @@ void BM_PlainEditorShows(benchmark::State& state, bool singleLine) {
 void BM_ConvertToPane(benchmark::State& state) {
     openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
     if (!opened(state)) return;
-    const std::string& entry = Entries[static_cast<std::size_t>(thingCaption())];
+    const std::string_view entry = Entries[static_cast<std::size_t>(thingCaption())].Bytes();
     for (auto _ : state) benchmark::DoNotOptimize(AnsiToPaneText(entry));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));
     emptyWindow();
@@ -222,7 +227,7 @@ void BM_ConvertToPane(benchmark::State& state) {
 void BM_ConvertFromPane(benchmark::State& state) {
     openFile(BenchLargeEntryFile(static_cast<int>(state.range(0))));
     if (!opened(state)) return;
-    const std::string& entry = Entries[static_cast<std::size_t>(thingCaption())];
+    const std::string_view entry = Entries[static_cast<std::size_t>(thingCaption())].Bytes();
     const QString shown = AnsiToPaneText(entry).replace(u'\n', QChar(0x2029));
     for (auto _ : state) benchmark::DoNotOptimize(PaneTextToAnsi(shown));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entry.size()));
@@ -251,6 +256,9 @@ int measureMemory(const std::string& kind, int megabytes) {
     typeCharacter('a');
     const long shown = statusKilobytes("VmRSS:");
     const long peak = statusKilobytes("VmHWM:");
+    Form1->Recovery().WriteNow();  // the recovery copy of the typing, as 200 ms later
+    const long withCopy = statusKilobytes("VmHWM:");
+    std::printf("peak with the recovery copy taken %ld KiB\n", withCopy);
     std::printf(
         "%s %d MB: file %.0f KiB; RSS empty window %ld KiB, after open %ld KiB (%.2fx file),"
         " entry shown and typed in %ld KiB (%.2fx file; %.2fx above the empty window),"
@@ -263,11 +271,43 @@ int measureMemory(const std::string& kind, int megabytes) {
     return 0;
 }
 
+// Pastes `pasteMegabytes` MiB of lines into the middle of the large entry: resident memory
+// before and after, the clipboard already holding the text.
+int measurePaste(int megabytes, int pasteMegabytes) {
+    openFile(BenchLargeEntryFile(megabytes));
+    clickCaption(thingCaption());
+    placeCursor(Where::Middle);
+    std::string pasted;
+    const std::size_t wanted = static_cast<std::size_t>(pasteMegabytes) << 20;
+    for (std::size_t n = 0; pasted.size() < wanted; ++n)
+        pasted += "Pasted line " + std::to_string(n) + ";\r\n";
+    QApplication::clipboard()->setText(AnsiToPaneText(pasted));
+    const std::size_t bytes = pasted.size();
+    std::string().swap(pasted);
+    settle();
+    const long before = statusKilobytes("VmRSS:");
+    Form1->Memo1->Editor()->Paste();
+    settle();
+    const long after = statusKilobytes("VmRSS:");
+    struct mallinfo2 heap = mallinfo2();
+    std::printf("heap: arena %zu KiB, in use %zu KiB, free %zu KiB, mapped %zu KiB\n",
+                heap.arena >> 10, heap.uordblks >> 10, heap.fordblks >> 10, heap.hblkhd >> 10);
+    const bool stored = Entries[static_cast<std::size_t>(thingCaption())].Size() > bytes;
+    std::printf(
+        "paste %.1f MiB into the %d MB entry%s: RSS %ld KiB before, %ld KiB after: "
+        "%.2fx what was pasted; peak %ld KiB\n",
+        static_cast<double>(bytes) / (1 << 20), megabytes, stored ? "" : " (NOT STORED)", before,
+        after, static_cast<double>(after - before) * 1024 / static_cast<double>(bytes),
+        statusKilobytes("VmHWM:"));
+    return stored ? 0 : 1;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConvertToPane)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertFromPane)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClickCaption, entry, false)
+    ->Arg(0)
     ->Arg(1)
     ->Arg(20)
     ->Unit(benchmark::kMillisecond)
@@ -325,8 +365,10 @@ BENCHMARK_CAPTURE(BM_TypeOneCharacter, line_middle, true, Where::Middle)
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetUpHeap(false);  // as the program does
     const bool memory = argc == 4 && std::strcmp(argv[1], "--memory") == 0;
-    if (!memory) {
+    const bool paste = argc == 4 && std::strcmp(argv[1], "--paste") == 0;
+    if (!memory && !paste) {
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     }
@@ -342,6 +384,8 @@ int main(int argc, char** argv) {
     int status = 0;
     if (memory) {
         status = measureMemory(argv[2], std::atoi(argv[3]));
+    } else if (paste) {
+        status = measurePaste(std::atoi(argv[2]), std::atoi(argv[3]));
     } else {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

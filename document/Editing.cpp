@@ -15,16 +15,7 @@ void checkEntryIndex(const EntryList& entries, int k) {
 // Entry j as ListSections sees it: within both lists, holding the section start word.
 bool isSectionStart(const EntryList& entries, const CaptionList& captions, int j) {
     return j >= 0 && j < captions.count() && static_cast<std::size_t>(j) < entries.size() &&
-           lineHasWord(entries[static_cast<std::size_t>(j)], SectionStartWord);
-}
-
-// An entry the pane shows gets room to grow, so that the first keys typed into it move it
-// nowhere.
-std::size_t roomFor(std::size_t size) { return size + std::max<std::size_t>(size / 8, 256); }
-
-// Editing back does not clear Modified; a length apart from the snapshot's sets it at once.
-void noteEdit(const std::string& entry, EditState& state) {
-    if (state.Modified == 0 && entry != state.EntrySnapshot) state.Modified = 1;
+           lineHasWord(entries[static_cast<std::size_t>(j)].Bytes(), SectionStartWord);
 }
 
 }  // namespace
@@ -33,47 +24,38 @@ bool IsSectionMarker(const CaptionList& captions, int k) {
     return lineHasWord(captions.get(k), SectionWord);
 }
 
-EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, EditState& state,
-                      int k) {
+void TakeEntrySnapshot(const EntryList& entries, EditState& state, int k) {
+    checkEntryIndex(entries, k);
+    state.EntrySnapshot = entries[static_cast<std::size_t>(k)].Revision();
+}
+
+EntryView SelectEntry(EntryList& entries, const CaptionList& captions, EditState& state, int k) {
     bool readOnly = IsSectionMarker(captions, k);
-    checkEntryIndex(entries, k);
-    const std::string& entry = entries[static_cast<std::size_t>(k)];
-    state.EntrySnapshot = entry;
-    EntryView view{{}, readOnly};
-    view.text.reserve(roomFor(entry.size()));
-    view.text.assign(entry);
-    return view;
+    TakeEntrySnapshot(entries, state, k);
+    return {entries[static_cast<std::size_t>(k)], readOnly};
 }
 
-void StoreEditedText(EntryList& entries, EditState& state, int k, const std::string& text) {
+// Editing back does not clear Modified: the revision of a text edited back is another one.
+void EntryEdited(const EntryList& entries, EditState& state, int k) {
     if (k < 0) return;
     checkEntryIndex(entries, k);
-    std::string& entry = entries[static_cast<std::size_t>(k)];
-    const std::size_t room = roomFor(text.size());
-    if (entry.capacity() < text.size() + (room - text.size()) / 2) {
-        std::string roomy;
-        roomy.reserve(room);
-        entry = std::move(roomy.assign(text));
-    } else {
-        entry = text;
-    }
-    noteEdit(entry, state);
+    if (state.Modified == 0 &&
+        entries[static_cast<std::size_t>(k)].Revision() != state.EntrySnapshot)
+        state.Modified = 1;
 }
 
-void StoreEditedSplice(EntryList& entries, EditState& state, int k, std::size_t from,
-                       std::size_t removed, std::string_view inserted) {
+void StoreEditedText(EntryList& entries, EditState& state, int k, std::string_view text) {
     if (k < 0) return;
     checkEntryIndex(entries, k);
-    std::string& entry = entries[static_cast<std::size_t>(k)];
-    entry.replace(from, removed, inserted);
-    noteEdit(entry, state);
+    LineText& entry = entries[static_cast<std::size_t>(k)];
+    entry.Replace(0, entry.Size(), text);
+    EntryEdited(entries, state, k);
 }
 
 void MarkSaved(const EntryList& entries, EditState& state, int k) {
     state.Modified = 0;
     if (k < 0) return;
-    checkEntryIndex(entries, k);
-    state.EntrySnapshot = entries[static_cast<std::size_t>(k)];
+    TakeEntrySnapshot(entries, state, k);
 }
 
 bool DeleteEntry(EntryList& entries, CaptionList& captions, int k) {
@@ -91,7 +73,7 @@ std::vector<std::string> ListSections(const EntryList& entries, const CaptionLis
     int count = captions.count();
     for (int j = 0; j < count; ++j) {
         if (!isSectionStart(entries, captions, j)) continue;
-        names.push_back(SectionName(entries[static_cast<std::size_t>(j)]));
+        names.push_back(SectionName(entries[static_cast<std::size_t>(j)].Bytes()));
         SectionEntryIndex.push_back(j);
     }
     return names;
@@ -105,7 +87,7 @@ bool ChosenSectionStands(const EntryList& entries, const CaptionList& captions,
     const std::string name = rows[static_cast<std::size_t>(s)];
     const int start = SectionEntryIndex[static_cast<std::size_t>(s)];
     if (isSectionStart(entries, captions, start) &&
-        SectionName(entries[static_cast<std::size_t>(start)]) == name)
+        SectionName(entries[static_cast<std::size_t>(start)].Bytes()) == name)
         return true;
 
     auto sameNameAbove = std::count(rows.begin(), rows.begin() + s, name);
@@ -127,7 +109,7 @@ int InsertNewThing(EntryList& entries, CaptionList& captions, EditState& state,
     int inserted = start + 1;
     captions.append(std::string(ThingWord) + " " + type);
     captions.move(captions.count() - 1, inserted);
-    entries.insert(entries.begin() + inserted, std::string(ThingWord) + " " + type + ";");
+    entries.insert(entries.begin() + inserted, LineText(std::string(ThingWord) + " " + type + ";"));
     state.Modified = 1;
     return inserted;
 }

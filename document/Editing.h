@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,15 +11,16 @@
 
 namespace Quillmere {
 
-// The main window's unsaved-changes flag and the text of the entry last clicked.
+// The main window's unsaved-changes flag, and the state of the entry last shown for editing
+// as it was then: its text's revision, not a copy (0: none shown yet).
 struct EditState {
     int Modified = 0;
-    std::string EntrySnapshot;
+    std::uint64_t EntrySnapshot = 0;
 };
 
 struct EntryView {
-    std::string text;
-    bool readOnly;  // true for a section marker
+    LineText& text;  // the entry's own text, for the pane to share
+    bool readOnly;   // true for a section marker
 };
 
 // True when caption k is a section marker, which the pane shows read-only and Delete refuses.
@@ -27,17 +29,20 @@ bool IsSectionMarker(const CaptionList& captions, int k);
 
 // The user clicked caption k: takes the snapshot and returns what the content pane shows.
 // Throws ListIndexError when k names no caption.
-EntryView SelectEntry(const EntryList& entries, const CaptionList& captions, EditState& state,
-                      int k);
+EntryView SelectEntry(EntryList& entries, const CaptionList& captions, EditState& state, int k);
 
-// The pane's text changed while caption k is selected: stores it into entry k and sets
-// Modified when it differs from the snapshot. k == -1 (nothing selected) stores nothing.
-void StoreEditedText(EntryList& entries, EditState& state, int k, const std::string& text);
-// The same for a change given as a splice of what entry k holds: bytes [from, from + removed)
-// gave way to `inserted`. Costs the size of the change, as does Modified once it is 1 or the
-// length differs from the snapshot's. Throws std::out_of_range when `from` is past the entry.
-void StoreEditedSplice(EntryList& entries, EditState& state, int k, std::size_t from,
-                       std::size_t removed, std::string_view inserted);
+// Entry k is shown for editing (a click, a hit of Find Next): its state now is what an edit of
+// it is measured against. Throws ListIndexError when k names no entry.
+void TakeEntrySnapshot(const EntryList& entries, EditState& state, int k);
+
+// Entry k was edited where it lives (the pane shows it): Modified is set once the entry differs
+// from its state at the snapshot. Decided from the revisions, at no cost in the entry's size:
+// an edit that puts back the bytes it replaces leaves the revision, any other changes it.
+// k == -1 (nothing selected) notes nothing.
+void EntryEdited(const EntryList& entries, EditState& state, int k);
+
+// Entry k's text becomes `text`, as an edit of it.
+void StoreEditedText(EntryList& entries, EditState& state, int k, std::string_view text);
 
 // A save has written the entries: Modified becomes 0 and the snapshot becomes the text of the
 // selected entry k as saved, so that undoing an edit made before the save counts as a change.

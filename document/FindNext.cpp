@@ -70,7 +70,7 @@ FindOutcome endOfList(const EntryList& entries, const CaptionList& captions, Sea
     }
     const auto k = static_cast<std::size_t>(first);
     showHit(view, matcher, first,
-            k < entries.size() ? matcher.find(entries[k]) : std::string_view::npos);
+            k < entries.size() ? matcher.find(entries[k].Bytes()) : std::string_view::npos);
     state.SearchPos = first + 1;
     return FindOutcome::Wrapped;
 }
@@ -131,7 +131,7 @@ FindOutcome FindNext(const EntryList& entries, const CaptionList& captions, Sear
     TextMatcher matcher(text);
     int count = std::min(captions.count(), static_cast<int>(entries.size()));
     for (int idx = state.SearchPos; idx < count; ++idx) {
-        const std::size_t at = matcher.find(entries[static_cast<std::size_t>(idx)]);
+        const std::size_t at = matcher.find(entries[static_cast<std::size_t>(idx)].Bytes());
         const bool last = idx == count - 1;
         if (at != std::string_view::npos) {
             showHit(view, matcher, idx, at);

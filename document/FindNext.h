@@ -22,7 +22,8 @@ struct SearchState {
 class FindView {
   public:
     virtual ~FindView() = default;
-    // Sets the content pane to entry k, then selects caption k (no click, no new snapshot).
+    // Sets the content pane to entry k, then selects caption k, and takes its snapshot as a click
+    // does; the pane keeps its read-only state.
     virtual void ShowEntry(int k) = 0;
     // After ShowEntry: selects bytes [from, to) of the shown text and scrolls them into view.
     virtual void ShowFoundText(std::size_t from, std::size_t to) = 0;

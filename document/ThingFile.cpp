@@ -33,8 +33,12 @@ void writeThingFile(const EntryList& entries, const CaptionList& captions, Sink&
     out.write(EntryEnd);
     std::size_t count = static_cast<std::size_t>(captions.count());
     for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
-        if (entries[i].empty()) continue;
-        out.write(entries[i]);
+        const LineText& entry = entries[i];
+        if (entry.Size() == 0) continue;
+        // Read where the bytes lie, around the gap of an entry being edited.
+        const LineText::Pieces pieces = entry.Range(0, entry.Size());
+        out.write(pieces.first);
+        if (!pieces.second.empty()) out.write(pieces.second);
         out.write(EntryEnd);
     }
 }

@@ -38,7 +38,7 @@ void ThingReader::reserveLists() {
 
 // When the first piece was denser than the rest, the lists give back the room they did not use.
 void ThingReader::trimLists() {
-    auto trim = [](std::vector<std::string>& list) {
+    auto trim = [](auto& list) {
         if (list.capacity() > 4 * list.size() + 1024) list.shrink_to_fit();
     };
     trim(captions);
@@ -65,7 +65,7 @@ void ThingReader::line(const ScannedLine& scanned) {
 // entry if it opens one, and otherwise starts after the line break that joins it to the text
 // before it. A run of joined lines holds the line further on.
 void ThingReader::locate(const ScannedLine& scanned) {
-    const std::size_t before = inEntry_ ? entryText_.size() + run_.size() : 0;
+    const std::size_t before = inEntry_ ? entryText_.Size() + run_.size() : 0;
     const std::size_t entriesBefore = captions.size();
     gather(scanned);
     candidate_.reset();
@@ -77,7 +77,7 @@ void ThingReader::locate(const ScannedLine& scanned) {
 
 std::optional<LineInEntry> ThingReader::located() const {
     if (!candidate_ || static_cast<std::size_t>(candidate_->entry) >= entries.size()) return {};
-    const std::string_view entry = entries[static_cast<std::size_t>(candidate_->entry)];
+    const std::string_view entry = entries[static_cast<std::size_t>(candidate_->entry)].Bytes();
     std::size_t offset = std::min(candidate_->offset, entry.size());
     // Lines inside an entry's text are joined by CR LF and hold no LF of their own. A run the
     // data ended in may hold fewer lines than asked for: the line is then past the end.
@@ -118,7 +118,7 @@ void ThingReader::openEntry(const ScannedLine& scanned, std::string caption) {
     } else if (scanned.buffer == nullptr) {
         run_ = scanned.text;
     } else {
-        entryText_.swap(*scanned.buffer);  // a long line is not copied again
+        entryText_.Append(*scanned.buffer);
     }
     inEntry_ = true;
     if (handler_) {
@@ -137,16 +137,16 @@ void ThingReader::appendLine(const ScannedLine& scanned) {
         return;
     }
     flushRun();
-    entryText_.append("\r\n");
+    entryText_.Append("\r\n");
     if (scanned.buffer == nullptr) {
         run_ = text;
     } else {
-        entryText_.append(text);
+        entryText_.Append(text);
     }
 }
 
 void ThingReader::flushRun() {
-    entryText_.append(run_);
+    entryText_.Append(run_);
     run_ = {};
 }
 
@@ -157,21 +157,26 @@ void ThingReader::closeEntry() {
     if (!gatherTexts_) {
         run_ = {};
     } else if (handler_) {
-        if (!entryText_.empty()) flushRun();
-        handler_(entryText_.empty() ? run_ : std::string_view(entryText_), caption_);
-    } else if (entryText_.empty()) {
+        if (entryText_.Size() != 0) flushRun();
+        handler_(entryText_.Size() == 0 ? run_ : entryText_.Bytes(), caption_);
+    } else if (entryText_.Size() == 0) {
         entries.emplace_back(run_);
     } else {
         flushRun();
-        if (entryText_.capacity() > ScratchKeepLimit) {
-            entries.push_back(std::move(entryText_));  // too large to hold twice
+        if (entryText_.Room() > ScratchKeepLimit) {
+            // Too large to hold twice: the entry takes the bytes, and the room they were
+            // gathered with, which stays untouched memory until the entry is edited.
+            entries.push_back(std::move(entryText_));
+            entryText_ = LineText(std::string_view());
+            // Found while its bytes are fresh in the cache, the line index lets the pane show
+            // a large entry at no cost in its size.
+            if (gatherTexts_) entries.back().IndexLines();
         } else {
-            entries.emplace_back(entryText_);
+            entries.emplace_back(entryText_.Bytes());
         }
     }
     run_ = {};
-    entryText_.clear();
-    if (entryText_.capacity() > ScratchKeepLimit) std::string().swap(entryText_);
+    entryText_.Clear(ScratchKeepLimit);
 }
 
 }  // namespace Quillmere

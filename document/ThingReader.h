@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/LineScanner.h"
+#include "text/LineText.h"
 
 namespace Quillmere {
 
@@ -45,7 +46,7 @@ class ThingReader {
     bool feed(std::string_view bytes);
     void finish();
 
-    std::vector<std::string> entries;
+    std::vector<LineText> entries;
     std::vector<std::string> captions;
 
   private:
@@ -62,7 +63,7 @@ class ThingReader {
     LineScanner scanner_;
     // The entry being gathered is entryText_ followed by run_: a stretch of the bytes being fed
     // whose lines are already joined by CR LF, as most are in a file, so it is copied only once.
-    std::string entryText_;
+    LineText entryText_{std::string_view()};
     std::string_view run_;
     std::size_t expectedBytes_ = 0;
     std::size_t bytesFed_ = 0;

@@ -9,11 +9,17 @@
 
 #include "document/CaptionList.h"
 #include "syntax/ThingSyntax.h"  // the marker words
+#include "text/LineText.h"
 
 namespace Quillmere {
 
 // Entry texts in document order. Texts are Windows-1252 bytes; line breaks inside are CR LF.
-using EntryList = std::vector<std::string>;
+// Each is held here once and edited where it lives: the content pane shows an entry by sharing
+// its text (LineText::ShareWith), and the search, the save and the recovery copy read it there.
+using EntryList = std::vector<LineText>;
+
+// The texts are those bytes, in that order.
+bool operator==(const EntryList& entries, const std::vector<std::string>& texts);
 
 // The process-wide entry list, from start-up to the end of the program.
 extern EntryList Entries;

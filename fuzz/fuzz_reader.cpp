@@ -3,16 +3,19 @@
 // parallel, and a saved file reads back into exactly the same saved bytes.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/ThingFile.h"
+#include "fuzz/EntryTexts.h"
 
 using namespace Quillmere;
 
 namespace {
 
 struct Reading {
-    EntryList entries;
+    std::vector<std::string> entries;
     std::vector<std::string> captions;
 };
 
@@ -59,13 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<std::size_t>(captions.count()) != entries.size()) std::abort();
 
     Reading plain = readPlainly(bytes);
-    if (plain.entries != entries || plain.captions != captions.items()) std::abort();
+    if (plain.entries != EntryTextsOf(entries) || plain.captions != captions.items()) std::abort();
 
     std::string saved = ThingFileBytes(entries, captions);
     EntryList reread;
     VectorCaptionList rereadCaptions;
     ReadThingBytes(saved, reread, rereadCaptions);
-    if (reread != entries || rereadCaptions.items() != captions.items()) std::abort();
+    if (EntryTextsOf(reread) != EntryTextsOf(entries) || rereadCaptions.items() != captions.items())
+        std::abort();
     if (ThingFileBytes(reread, rereadCaptions) != saved) std::abort();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/ThingReader.h"
+#include "fuzz/EntryTexts.h"
 #include "fuzz/Pieces.h"
 
 using namespace Quillmere;
@@ -28,14 +29,14 @@ Reading readInPieces(std::string_view bytes, std::uint64_t seed, bool gatherText
     if (seed & 2) reader.expectBytes(bytes.size());  // room made for the lists changes nothing
     FeedInPieces(bytes, seed, [&](std::string_view piece) { return reader.feed(piece); });
     reader.finish();
-    return {std::move(reader.entries), std::move(reader.captions)};
+    return {EntryTextsOf(reader.entries), std::move(reader.captions)};
 }
 
 Reading readWhole(std::string_view bytes, bool gatherTexts) {
     ThingReader reader(gatherTexts);
     reader.feed(bytes);
     reader.finish();
-    return {std::move(reader.entries), std::move(reader.captions)};
+    return {EntryTextsOf(reader.entries), std::move(reader.captions)};
 }
 
 }  // namespace

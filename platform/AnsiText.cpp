@@ -102,7 +102,7 @@ std::size_t copyPlainCharacters(const char16_t* text, std::size_t size, char* ou
 
 // Converts bytes to characters; in the pane's form CR LF becomes '\n' and lone CR and LF show
 // as their stand-ins.
-QString toCharacters(const std::string& bytes, bool paneText) {
+QString toCharacters(std::string_view bytes, bool paneText) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
@@ -180,11 +180,11 @@ std::string toBytes(const QString& text, bool paneText) {
 
 }  // namespace
 
-QString AnsiToQString(const std::string& bytes) { return toCharacters(bytes, false); }
+QString AnsiToQString(std::string_view bytes) { return toCharacters(bytes, false); }
 
 std::string QStringToAnsi(const QString& text) { return toBytes(text, false); }
 
-QString AnsiToPaneText(const std::string& bytes) { return toCharacters(bytes, true); }
+QString AnsiToPaneText(std::string_view bytes) { return toCharacters(bytes, true); }
 
 std::string PaneTextToAnsi(const QString& text) { return toBytes(text, true); }
 

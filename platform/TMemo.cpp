@@ -1,7 +1,5 @@
 #include "platform/TMemo.h"
 
-#include <utility>
-
 #include "platform/Dispatch.h"
 
 namespace Quillmere {
@@ -25,9 +23,9 @@ TMemo::TMemo(TControl* parent) : TControl(parent, new TextPane()) {
     };
 }
 
-void TMemo::SetText(std::string text) {
-    if (pane_->Text().Equals(text)) return;
-    pane_->SetBytes(std::move(text));
+void TMemo::SetText(std::string_view text) {
+    if (!pane_->ShowsKeptText() && pane_->Text().Equals(text)) return;
+    pane_->SetBytes(text);
     if (OnChange) OnChange(this);
 }
 

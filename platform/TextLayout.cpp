@@ -188,37 +188,60 @@ std::uint32_t TextLayout::Pixels(std::size_t line, std::int64_t x) const {
 }
 
 void TextLayout::MeasureAllLines() {
-    ForgetAll();
-    widths_.resize(text_.LineCount());
-    widths_.shrink_to_fit();
-    widest_ = 0;
-    for (std::size_t line = 0; line < text_.LineCount(); ++line) {
-        widths_[line] = Pixels(line, Extent(text_.LineStart(line), text_.LineEnd(line), 0));
-        widest_ = std::max(widest_, widths_[line]);
+    StartMeasuring();
+    while (MeasureSome(static_cast<std::size_t>(-1))) {
     }
 }
 
+void TextLayout::StartMeasuring() {
+    ForgetAll();
+    widths_.clear();
+    if (widths_.capacity() > 4 * text_.LineCount() + 1024) widths_.shrink_to_fit();
+    widest_ = 0;
+}
+
+bool TextLayout::MeasureSome(std::size_t bytes) {
+    const std::size_t lines = text_.LineCount();
+    std::size_t measured = 0;
+    for (std::size_t line = widths_.size(); line < lines && measured < bytes; ++line) {
+        const std::size_t start = text_.LineStart(line);
+        const std::size_t end = text_.LineEnd(line);
+        widths_.push_back(Pixels(line, Extent(start, end, 0)));
+        widest_ = std::max(widest_, widths_.back());
+        measured += end - start + 2;
+    }
+    return widths_.size() < lines;
+}
+
+bool TextLayout::Reach(std::size_t line) {
+    if (line < widths_.size() || line >= text_.LineCount()) return false;
+    const std::uint32_t width = Pixels(line, X64Of(text_.LineEnd(line)));
+    if (width <= widest_) return false;
+    widest_ = width;
+    return true;
+}
+
 // What lies before the edit keeps its place: the lines it touched are measured on from their
-// checkpoints there.
+// checkpoints there. Lines not measured yet are left to MeasureSome.
 void TextLayout::Replaced(const LineText::Change& change) {
     Forget(change.from);
-    const auto first = widths_.begin() + static_cast<std::ptrdiff_t>(change.first);
-    const std::uint32_t removedWidest =
-        *std::max_element(first, first + static_cast<std::ptrdiff_t>(change.removed));
-    if (change.added > change.removed) {
-        widths_.insert(first, change.added - change.removed, 0);
-    } else {
-        widths_.erase(first, first + static_cast<std::ptrdiff_t>(change.removed - change.added));
-    }
-    std::uint32_t addedWidest = 0;
-    for (std::size_t line = change.first; line < change.first + change.added; ++line) {
-        widths_[line] = Pixels(line, X64Of(text_.LineEnd(line)));
-        addedWidest = std::max(addedWidest, widths_[line]);
+    std::vector<std::uint32_t> added(change.added);
+    for (std::size_t line = 0; line < change.added; ++line)
+        added[line] = Pixels(change.first + line, X64Of(text_.LineEnd(change.first + line)));
+    const std::uint32_t addedWidest = *std::max_element(added.begin(), added.end());
+    std::uint32_t removedWidest = 0;
+    if (change.first < widths_.size()) {
+        // Beyond the measured lines, the replaced ones go with them; the new ones are kept.
+        const auto first = widths_.begin() + static_cast<std::ptrdiff_t>(change.first);
+        const auto removedEnd = first + static_cast<std::ptrdiff_t>(std::min(
+                                            change.removed, widths_.size() - change.first));
+        removedWidest = *std::max_element(first, removedEnd);
+        widths_.insert(widths_.erase(first, removedEnd), added.begin(), added.end());
     }
     if (addedWidest >= widest_) {
         widest_ = addedWidest;
     } else if (removedWidest == widest_) {
-        widest_ = *std::max_element(widths_.begin(), widths_.end());
+        widest_ = widths_.empty() ? 0 : *std::max_element(widths_.begin(), widths_.end());
     }
 }
 

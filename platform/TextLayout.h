@@ -49,6 +49,13 @@ class TextLayout {
     // Line widths in whole pixels (a part of a pixel left out, as text widgets count them),
     // capped so that scroll ranges stay ints.
     void MeasureAllLines();
+    // The same a part at a time, from the first line on: StartMeasuring forgets the widths, and
+    // each MeasureSome measures lines of about `bytes` bytes more; false once all are measured.
+    // Widest is that of the lines measured so far, and of those an edit made.
+    void StartMeasuring();
+    bool MeasureSome(std::size_t bytes);
+    // Widest counts `line` too, measuring it when it is not yet; true when Widest grew.
+    bool Reach(std::size_t line);
     // After the text's Replace: the lines it replaced are measured again.
     void Replaced(const LineText::Change& change);
     std::uint32_t Widest() const { return widest_; }
@@ -71,7 +78,7 @@ class TextLayout {
     const LineText& text_;
     mutable std::array<Checkpoint, 8> checkpoints_{};
     mutable std::size_t nextCheckpoint_ = 0;
-    std::vector<std::uint32_t> widths_ = std::vector<std::uint32_t>(1, 0);
+    std::vector<std::uint32_t> widths_;  // of the lines measured, from the first on
     std::uint32_t widest_ = 0;
 
     std::array<std::int64_t, 256> advance_{};

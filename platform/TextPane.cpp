@@ -22,6 +22,11 @@ namespace {
 
 constexpr int Margin = 4;  // around the text, as a text document leaves it
 constexpr int HorizontalStep = 20;
+// The lines' widths are measured a part at a time: the first before the text shows, the rest
+// while the program waits for events, a fraction of a millisecond each, so that showing a large
+// text costs what is on screen. A line the view is to scroll to is measured at once (Reach).
+constexpr std::size_t MeasuredFirst = 32 << 10;
+constexpr std::size_t MeasuredAtOnce = 64 << 10;
 
 }  // namespace
 
@@ -42,15 +47,50 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 // ---------------------------------------------------------------------------------------------
 // The text
 
-void TextPane::SetBytes(std::string bytes) {
-    control_.SetBytes(std::move(bytes));
-    lastChange_ = {lastChange_.revision + 1, true, 0, 0, {}};
+void TextPane::SetBytes(std::string_view bytes) {
+    LeaveText();
+    control_.SetBytes(bytes);
+    TextReplaced();
+}
+
+void TextPane::ShowText(LineText& text) {
+    if (text_.SharesWith(text)) return;
+    LeaveText();
+    text.IndexLines();
+    text_.ShareWith(text);
+    sharing_ = true;
+    control_.TextReplaced();
+    TextReplaced();
+}
+
+// The text keeps its line index, so that it shows again at no cost.
+void TextPane::LeaveText() {
+    if (!sharing_) return;
+    text_ = LineText();
+    sharing_ = false;
+}
+
+void TextPane::TextReplaced() {
+    lastChange_ = {lastChange_.revision + 1, true, 0, 0, 0};
     changing_ = false;
-    layout_.MeasureAllLines();
+    MeasureLines();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+}
+
+void TextPane::ReachLine(std::size_t line) {
+    if (layout_.Reach(line)) UpdateScrollBars();
+}
+
+void TextPane::MeasureLines() {
+    layout_.StartMeasuring();
+    if (layout_.MeasureSome(MeasuredFirst)) {
+        measure_.start(0, this);
+    } else {
+        measure_.stop();
+    }
 }
 
 void TextPane::SetReadOnly(bool readOnly) {
@@ -103,14 +143,14 @@ void TextPane::Replaced(const LineText::Change& change) {
         lastChange_.whole = false;
         lastChange_.from = change.from;
         lastChange_.removed = change.removedBytes;
-        lastChange_.inserted = text_.Copy(change.from, change.from + change.addedBytes);
+        lastChange_.added = change.addedBytes;
     } else if (!lastChange_.whole) {
-        const std::size_t before = lastChange_.from + lastChange_.inserted.size();
+        const std::size_t before = lastChange_.from + lastChange_.added;
         const std::size_t from = std::min(lastChange_.from, change.from);
         const std::size_t end = std::max(before, change.from + change.removedBytes);
         lastChange_.removed = end - before + lastChange_.from + lastChange_.removed - from;
         lastChange_.from = from;
-        lastChange_.inserted = text_.Copy(from, end - change.removedBytes + change.addedBytes);
+        lastChange_.added = end - change.removedBytes + change.addedBytes - from;
     }
     layout_.Replaced(change);
     UpdateScrollBars();
@@ -211,6 +251,7 @@ void TextPane::EnsureCursorVisible() {
         if (shown + (top == 0 ? Margin : 0) > height) ++top;
         ScrollToLine(std::min(top, line));
     }
+    ReachLine(line);
     const long long left = horizontalScrollBar()->value();
     const long long x = std::llround(Margin + layout_.XOf(control_.CursorPosition())) - left;
     const int width = viewport()->width();
@@ -222,6 +263,8 @@ void TextPane::EnsureCursorVisible() {
 
 void TextPane::CentreOn(std::size_t from, std::size_t to) {
     const std::size_t line = text_.LineOf(from);
+    ReachLine(line);
+    ReachLine(text_.LineOf(to));
     const auto visible = static_cast<std::size_t>(VisibleLines());
     verticalScrollBar()->setValue(
         static_cast<int>(std::min<std::size_t>(line - std::min(line, (visible - 1) / 2), INT_MAX)));
@@ -265,7 +308,7 @@ void TextPane::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         layout_.SetFont(font());
-        layout_.MeasureAllLines();
+        MeasureLines();
         UpdateScrollBars();
     } else if (event->type() == QEvent::PaletteChange) {
         syntax_ = SyntaxColours(palette());
@@ -404,6 +447,9 @@ void TextPane::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         cursorShown_ = !cursorShown_;
         viewport()->update(CursorRect());
+    } else if (event->timerId() == measure_.timerId()) {
+        if (!layout_.MeasureSome(MeasuredAtOnce)) measure_.stop();
+        UpdateScrollBars();
     } else if (event->timerId() == prepareEdit_.timerId()) {
         prepareEdit_.stop();
         text_.PrepareEditAt(control_.SelectionStart());

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/SyntaxColours.h"
@@ -28,13 +29,19 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     explicit TextPane(QWidget* parent = nullptr);
 
     // All the bytes in one piece; see LineText::Bytes for its cost.
-    const std::string& Bytes() const { return text_.Bytes(); }
+    std::string_view Bytes() const { return text_.Bytes(); }
     const LineText& Text() const { return text_; }
     const TextLayout& Layout() const { return layout_; }
-    // The program's text: the cursor goes to the start, the view to the top, and the undo
-    // history is cleared. Runs no edit callback.
-    void SetBytes(std::string bytes);
+    // The program's text, held by the pane: the cursor goes to the start, the view to the top,
+    // and the undo history is cleared. Runs no edit callback.
+    void SetBytes(std::string_view bytes);
     void Clear() { SetBytes({}); }
+    // The same for a text the program keeps: the pane shares it, not a copy, and the user's
+    // edits are made in it, where it lives (its line index made if it has none). Showing the
+    // text already shown changes nothing.
+    void ShowText(LineText& text);
+    bool Shows(const LineText& text) const { return text_.SharesWith(text); }
+    bool ShowsKeptText() const { return sharing_; }
 
     bool IsReadOnly() const { return control_.IsReadOnly(); }
 
@@ -48,13 +55,14 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     std::function<void()> OnEdited;
 
     // The last change of the text: bytes [from, from + removed) of the text before it gave way
-    // to `inserted`, or the whole text when the program set it. Changes count up in `revision`.
+    // to the `added` bytes now at [from, from + added), or the whole text when the program set
+    // it. Changes count up in `revision`.
     struct Change {
         std::uint64_t revision = 0;
         bool whole = true;
         std::size_t from = 0;
         std::size_t removed = 0;
-        std::string inserted;
+        std::size_t added = 0;
     };
     const Change& LastChange() const { return lastChange_; }
 
@@ -148,8 +156,17 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     // ready for an edit there, so that the first key moves no byte.
     void PrepareEdit();
     void ColourLine(std::size_t start, std::size_t end);
+    // A text the program keeps is left for the pane's own.
+    void LeaveText();
+    // The text was replaced: the view starts afresh on it.
+    void TextReplaced();
+    // The lines' widths, for the sideways scroll range: some now, the rest on measure_.
+    void MeasureLines();
+    // The sideways scroll range reaches as far as `line` does, measured or not yet.
+    void ReachLine(std::size_t line);
 
     LineText text_;
+    bool sharing_ = false;  // text_ is a text the program keeps
     TextLayout layout_{text_};
     TextPaneControl control_{*this, text_, layout_};
     Change lastChange_;
@@ -161,6 +178,7 @@ class TextPane : public QAbstractScrollArea, private TextPaneControl::View {
     std::string lineBytes_;            // that line, when the gap splits it
     QBasicTimer blink_;
     QBasicTimer prepareEdit_;
+    QBasicTimer measure_;
 };
 
 }  // namespace Quillmere

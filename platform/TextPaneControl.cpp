@@ -40,8 +40,12 @@ TextPaneControl::TextPaneControl(View& view, LineText& text, const TextLayout& l
 // ---------------------------------------------------------------------------------------------
 // Text and edits
 
-void TextPaneControl::SetBytes(std::string bytes) {
-    text_.Reset(std::move(bytes));
+void TextPaneControl::SetBytes(std::string_view bytes) {
+    text_.Reset(bytes);
+    TextReplaced();
+}
+
+void TextPaneControl::TextReplaced() {
     preedit_.clear();
     cursor_ = anchor_ = 0;
     goalX_ = -1;
@@ -61,10 +65,13 @@ void TextPaneControl::Apply(std::size_t from, std::size_t to, const std::string&
 void TextPaneControl::Edit(std::size_t from, std::size_t to, std::string bytes, EditKind kind,
                            std::optional<bool> removedAhead) {
     if (readOnly_ || (from == to && bytes.empty())) return;
-    history_.Record(from, text_.Copy(from, to), bytes, kind,
-                    removedAhead.value_or(cursor_ < anchor_));
+    std::string removed = text_.Copy(from, to);
+    const bool ahead = removedAhead.value_or(cursor_ < anchor_);
+    const std::size_t end = from + bytes.size();
     Apply(from, to, bytes);
-    EditDone(from + bytes.size());
+    // The history takes the bytes over: a large paste is held twice, never three times.
+    history_.Record(from, std::move(removed), std::move(bytes), kind, ahead);
+    EditDone(end);
 }
 
 void TextPaneControl::EditDone(std::size_t cursor) {

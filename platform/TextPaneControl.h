@@ -73,7 +73,9 @@ class TextPaneControl {
     TextPaneControl(View& view, LineText& text, const TextLayout& layout);
 
     const LineText& Text() const { return text_; }
-    void SetBytes(std::string bytes);
+    void SetBytes(std::string_view bytes);
+    // The view shows another text now: the cursor to its start, no history, nothing selected.
+    void TextReplaced();
 
     bool IsReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }

@@ -25,9 +25,15 @@ long CurrentProcessId();
 
 std::tm LocalTime(std::time_t time);
 
-// Heap hints around a large read on another thread, where the C library takes them.
-void PrepareHeapForLargeRead();
-void HeapAfterLargeRead();
+// The heap's settings, made once by main before any thread starts, where the C library takes
+// them (glibc; none on Windows). A block of 128 KiB or more is always a mapping of its own, as
+// glibc starts: a large text grows without being copied, and what is freed goes back to the
+// system at once (glibc would otherwise raise that threshold as large blocks come and go,
+// keeping them in its heap). When a file is read ahead: a thread's heap grows by the page, a
+// system call each, which also stalls the main thread's page faults meanwhile; made whole at
+// once (64 MiB), the reader's heaps need no growing. Heaps are reserved, not used, until
+// written.
+void SetUpHeap(bool readingAhead);
 
 // Whether the system always has a display for windows (Windows), so that no variable need say so.
 bool DisplayAlwaysThere();

@@ -11,8 +11,7 @@ namespace Quillmere {
 namespace {
 
 constexpr int HeapPad = 64 << 20;
-constexpr int DefaultPad = 128 << 10;           // glibc's own
-constexpr int LargestMmapThreshold = 32 << 20;  // how far glibc raises it itself, on 64 bits
+constexpr int MmapThreshold = 128 << 10;  // glibc's own at the start
 
 }  // namespace
 
@@ -32,18 +31,10 @@ std::tm LocalTime(std::time_t time) {
     return local;
 }
 
-// A thread's heap grows by the page, a system call each, which also stalls the main thread's
-// page faults meanwhile; made whole at once (64 MiB), the reader's heaps need no growing. Heaps
-// are reserved, not used, until written.
-void PrepareHeapForLargeRead() { mallopt(M_TOP_PAD, HeapPad); }
-
-void HeapAfterLargeRead() {
-    mallopt(M_TOP_PAD, DefaultPad);
-    // Setting the pad stops glibc from raising its mmap and trim thresholds as large blocks come
-    // and go; left at their starting values, every copy of a large entry would get fresh pages
-    // (9 ms instead of 1.4 ms for 20 MB). Set where that raising ends.
-    mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold);
-    mallopt(M_TRIM_THRESHOLD, 2 * LargestMmapThreshold);
+// Set for the run: changed later, they would be changed while other threads allocate.
+void SetUpHeap(bool readingAhead) {
+    mallopt(M_MMAP_THRESHOLD, MmapThreshold);
+    if (readingAhead) mallopt(M_TOP_PAD, HeapPad);
 }
 
 bool DisplayAlwaysThere() { return false; }

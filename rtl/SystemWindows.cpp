@@ -70,9 +70,7 @@ std::tm LocalTime(std::time_t time) {
     return local != nullptr ? *local : std::tm{};
 }
 
-void PrepareHeapForLargeRead() {}
-
-void HeapAfterLargeRead() {}
+void SetUpHeap(bool) {}
 
 bool DisplayAlwaysThere() { return true; }
 

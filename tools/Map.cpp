@@ -506,7 +506,7 @@ std::vector<MapThing> CollectThings(const EntryList& entries, const CaptionList&
             continue;
         }
         if (lineHasWord(caption, SectionWord) || !wanted) continue;
-        things.push_back(thingOf(entries[static_cast<std::size_t>(j)], caption));
+        things.push_back(thingOf(entries[static_cast<std::size_t>(j)].Bytes(), caption));
         if (static_cast<std::size_t>(j) < entryLines.size())
             things.back().line = entryLines[static_cast<std::size_t>(j)];
     }

@@ -40,12 +40,11 @@ bool EarlyRead::Worthwhile(const std::string& path) {
 
 EarlyRead::EarlyRead(std::string path, std::optional<std::uint64_t> line)
     : path_(std::move(path)), line_(line) {
-    PrepareHeapForLargeRead();
-    result_ = std::async(std::launch::async, [path = path_, line] {
-        Result result = ReadFile(path, line);
-        HeapAfterLargeRead();
-        return result;
-    });
+    result_ = std::async(std::launch::async, [path = path_, line] { return ReadFile(path, line); });
+}
+
+void EarlyRead::Release() {
+    if (result_.valid()) result_.get();
 }
 
 EarlyRead::~EarlyRead() {

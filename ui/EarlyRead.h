@@ -50,6 +50,8 @@ class EarlyRead {
     // result is given up, so that its memory is free for a fresh read. Waits for the read.
     std::optional<Result> Take(const std::string& path, std::optional<std::uint64_t> line,
                                const std::optional<FileIdentity>& now);
+    // Gives the result up unused, once the read is done.
+    void Release();
 
   private:
     std::string path_;

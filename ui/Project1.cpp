@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The file is read while Qt starts; the open takes the read over when the file is unchanged.
+    const bool readAhead = start.file && EarlyRead::Worthwhile(*start.file);
+    SetUpHeap(readAhead);  // before any thread starts
     std::optional<EarlyRead> early;
-    if (start.file && EarlyRead::Worthwhile(*start.file)) early.emplace(*start.file, start.line);
+    if (readAhead) early.emplace(*start.file, start.line);
     starting = &start;
     const QtMessageHandler qtHandler = qInstallMessageHandler(holdStartMessage);
     TApplication application(argc, argv);

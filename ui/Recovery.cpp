@@ -227,8 +227,9 @@ void DocumentRecovery::EntryDeleted(int k) {
 
 void DocumentRecovery::EntryInserted(int k) {
     const auto at = static_cast<std::size_t>(k);
-    if (base_ != Base::None) Journal::AppendInsert(pending_, k, captions_.get(k), entries_.at(at));
-    documentSize_ += entries_.at(at).size();
+    if (base_ != Base::None)
+        Journal::AppendInsert(pending_, k, captions_.get(k), entries_.at(at).Bytes());
+    documentSize_ += entries_.at(at).Size();
     DocumentChanged();
 }
 
@@ -396,7 +397,7 @@ void DocumentRecovery::TakeOver(const RestoredWork& work) {
     journalSize_ = work.journalLength;
     journalFile_ = work.journalFile;
     documentSize_ = 0;
-    for (const std::string& entry : entries_) documentSize_ += entry.size();
+    for (const LineText& entry : entries_) documentSize_ += entry.Size();
 }
 
 RecoveryRecord DocumentRecovery::Record() const {

@@ -168,9 +168,9 @@ bool applyEdit(const Entry& entry, EntryList& entries, CaptionList& captions) {
     }
     if (k == entries.size()) return false;
     if (entry.kind == "replace" && n.size() == 3) {
-        std::string& text = entries[k];
-        if (n[1] > text.size() || n[2] > text.size() - n[1]) return false;
-        text.replace(n[1], n[2], entry.bytes);
+        LineText& text = entries[k];
+        if (n[1] > text.Size() || n[2] > text.Size() - n[1]) return false;
+        text.Replace(n[1], n[1] + n[2], entry.bytes);
         return true;
     }
     if (entry.kind == "delete" && n.size() == 1 && entry.bytes.empty()) {
@@ -208,8 +208,8 @@ namespace {
 std::size_t wholeBytes(const EntryList& entries, const std::vector<std::string>& captions) {
     std::size_t size = 0;
     for (std::size_t k = 0; k < entries.size(); ++k)
-        size += digits(captions[k].size()) + digits(entries[k].size()) + 2 + captions[k].size() +
-                entries[k].size();
+        size += digits(captions[k].size()) + digits(entries[k].Size()) + 2 + captions[k].size() +
+                entries[k].Size();
     return size;
 }
 
@@ -233,7 +233,7 @@ void AppendWhole(std::string& out, const EntryList& entries, const CaptionList& 
         out, "whole", {entries.size()}, wholeBytes(entries, names),
         [&](std::string& to) {
             for (std::size_t k = 0; k < entries.size(); ++k)
-                appendDocumentEntry(to, names[k], entries[k]);
+                appendDocumentEntry(to, names[k], entries[k].Bytes());
         },
         sealed);
 }

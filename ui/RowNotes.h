@@ -13,4 +13,8 @@ namespace Quillmere {
 // closes; empty when there is none or k names no entry.
 std::string RowNote(const EntryList& entries, const CaptionList& captions, int k);
 
+// Whether an edit of an entry from byte `from` on can change its note: a note is read from the
+// entry's first bytes only.
+bool EditReachesRowNote(std::size_t from);
+
 }  // namespace Quillmere

@@ -225,10 +225,22 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
     if (OpenDialog1->Execute()) LoadChosenFile();
 }
 
+// The read-ahead serves the first open only: one that stops before reading gives it up too.
 void TForm1::OpenFile(const std::string& path, std::optional<std::uint64_t> line) {
-    if (Edit.Modified == 1) ConfirmSave();
-    OpenDialog1->SetFileName(path);
-    if (const std::optional<LineInEntry> at = LoadChosenFile(line)) ShowFileLine(*at);
+    try {
+        if (Edit.Modified == 1) ConfirmSave();
+        OpenDialog1->SetFileName(path);
+        if (const std::optional<LineInEntry> at = LoadChosenFile(line)) ShowFileLine(*at);
+    } catch (...) {
+        ReleaseReadAhead();
+        throw;
+    }
+    ReleaseReadAhead();
+}
+
+void TForm1::ReleaseReadAhead() {
+    if (earlyRead_ != nullptr) earlyRead_->Release();
+    earlyRead_ = nullptr;
 }
 
 std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> line) {
@@ -236,23 +248,31 @@ std::optional<LineInEntry> TForm1::LoadChosenFile(std::optional<std::uint64_t> l
     return LoadFile(path, AskToRestore(path), line);
 }
 
-// A line is looked for in the file only: the lines of a recovered copy are not the file's.
+// A line is looked for in the file only: the lines of a recovered copy are not the file's. The
+// file is read into a document of its own first: a read that fails leaves the window as it was.
 std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
                                             std::optional<RestoredWork> restored,
                                             std::optional<std::uint64_t> line) {
-    if (Form2 != nullptr && Form2->Visible()) Form2->Close();
-    Entries.clear();
-    Memo1->Clear();
-    foundTextShown_ = false;
-    ListBox1->Items->Clear();
-    recovery_->Discard();
-    // Until the file is read the document holds none: Ctrl+S then writes no file it failed to read.
-    documentPath_.clear();
-    documentIdentity_.reset();
     // Taken before reading, so that a change made meanwhile counts as a change on disk.
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (restored) identity = restored->copy.record.identity;
-    std::optional<LineInEntry> at;
+    ReadDocument read = ReadFileOrCopy(path, restored, line, identity);
+    const std::optional<LineInEntry> at = read.at;
+    TakeOverDocument(std::move(read), restored.has_value());
+    SetFileCaption(path);
+    SetDocumentFile(path, identity);
+    if (restored)
+        recovery_->TakeOver(*restored);
+    else
+        recovery_->FileRead();
+    return at;
+}
+
+TForm1::ReadDocument TForm1::ReadFileOrCopy(const std::string& path,
+                                            std::optional<RestoredWork>& restored,
+                                            std::optional<std::uint64_t> line,
+                                            const std::optional<FileIdentity>& identity) {
+    ReadDocument read;
     std::optional<EarlyRead::Result> early;
     if (earlyRead_ != nullptr) {
         early = earlyRead_->Take(path, line, identity);  // given up either way
@@ -260,18 +280,35 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
         earlyRead_ = nullptr;
     }
     if (early) {
-        Entries = std::move(early->entries);
-        captions_->appendMany(std::move(early->captions));
-        at = early->at;
-        early.reset();
-    } else if (restored) {
-        Entries = std::move(restored->entries);
-        captions_->appendMany(std::move(restored->captions));
-    } else if (line) {
-        at = LoadThingFileAt(path, Entries, *captions_, *line);
-    } else {
-        LoadThingFile(path, Entries, *captions_);
+        read.entries = std::move(early->entries);
+        read.captions = std::move(early->captions);
+        read.at = early->at;
+        return read;
     }
+    if (restored) {
+        read.entries = std::move(restored->entries);
+        read.captions = std::move(restored->captions);
+        return read;
+    }
+    VectorCaptionList captions;
+    if (line) {
+        read.at = LoadThingFileAt(path, read.entries, captions, *line);
+    } else {
+        LoadThingFile(path, read.entries, captions);
+    }
+    read.captions = captions.takeItems();
+    return read;
+}
+
+// The window's document gives way to one read whole.
+void TForm1::TakeOverDocument(ReadDocument&& read, bool restored) {
+    if (Form2 != nullptr && Form2->Visible()) Form2->Close();
+    Memo1->Clear();
+    foundTextShown_ = false;
+    ListBox1->Items->Clear();
+    recovery_->Discard();
+    Entries = std::move(read.entries);
+    captions_->appendMany(std::move(read.captions));
     ListBox1->SetHint(CountText(Entries.size()));
     FitHorizontalExtent();
     SetCommandStates(ListBox1->Items->Count() > 0);
@@ -280,13 +317,6 @@ std::optional<LineInEntry> TForm1::LoadFile(const std::string& path,
         Edit.Modified = 1;  // restored work is unsaved work, even without any entry
         Button2->SetEnabled(true);
     }
-    SetFileCaption(path);
-    SetDocumentFile(path, identity);
-    if (restored)
-        recovery_->TakeOver(*restored);
-    else
-        recovery_->FileRead();
-    return at;
 }
 
 void TForm1::ShowFileLine(const LineInEntry& at) {
@@ -414,33 +444,35 @@ void TForm1::ListBox1Click(TObject* /*Sender*/) {
     foundTextShown_ = false;
     EntryView shown = SelectEntry(Entries, *captions_, Edit, ListBox1->ItemIndex());
     LockPane(shown.readOnly);
-    Memo1->SetText(std::move(shown.text));
+    Memo1->ShowText(shown.text);
 }
 
+// The pane edits the entry it shows where it lives; a text the pane holds of its own (nothing
+// selected yet, or the entry deleted meanwhile) is no entry's.
 void TForm1::Memo1Change(TObject* /*Sender*/) {
     const int k = ListBox1->ItemIndex();
-    if (Search.SearchActive == 0 && k >= 0) StorePaneChange(k);
-    DocumentChanged();
+    if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) return;
+    const LineText& entry = Entries[static_cast<std::size_t>(k)];
+    if (!Memo1->Shows(entry)) return;
+    const TextPane::Change& change = Memo1->LastChange();
+    ShownEntryEdited(k, change.from, change.removed,
+                     entry.Range(change.from, change.from + change.added));
 }
 
-// Entry k held the pane's text when the change before this one was stored into it, and then
-// the change alone is stored; otherwise, the whole text.
-void TForm1::StorePaneChange(int k) {
-    const TextPane::Change& change = Memo1->LastChange();
-    const auto entry = static_cast<std::size_t>(k);
-    if (!change.whole && storedEntry_ == k && storedRevision_ + 1 == change.revision &&
-        entry < Entries.size() &&
-        Entries[entry].size() + change.inserted.size() - change.removed == Memo1->Length()) {
-        StoreEditedSplice(Entries, Edit, k, change.from, change.removed, change.inserted);
-        recovery_->EntryEdited(k, change.from, change.removed, change.inserted);
+// Every edit of an entry passes here: entry k's bytes [from, from + removed) gave way to
+// `inserted`, which now stand at `from` in it.
+void TForm1::ShownEntryEdited(int k, std::size_t from, std::size_t removed,
+                              LineText::Pieces inserted) {
+    EntryEdited(Entries, Edit, k);
+    if (inserted.second.empty()) {
+        recovery_->EntryEdited(k, from, removed, inserted.first);
     } else {
-        const std::string text = Memo1->Text();
-        if (entry < Entries.size()) recovery_->EntryTextSet(k, Entries[entry], text);
-        StoreEditedText(Entries, Edit, k, text);
+        recovery_->EntryEdited(k, from, removed,
+                               std::string(inserted.first).append(inserted.second));
     }
-    storedEntry_ = k;
-    storedRevision_ = change.revision;
-    ListBox1->ItemNoteChanged(k);
+    // Redrawing the row costs what its caption does, which can be a whole long line.
+    if (EditReachesRowNote(from)) ListBox1->ItemNoteChanged(k);
+    DocumentChanged();
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {
@@ -506,7 +538,8 @@ void TForm1::FormDropFiles(TObject* /*Sender*/, const std::vector<std::string>& 
 void TForm1::ShowEntry(int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= Entries.size()) throw ListIndexError(k);
     foundTextShown_ = false;
-    Memo1->SetText(Entries[static_cast<std::size_t>(k)]);
+    TakeEntrySnapshot(Entries, Edit, k);  // typed into once the find dialog closes, as a click
+    Memo1->ShowText(Entries[static_cast<std::size_t>(k)]);
     ListBox1->SetItemIndex(k);
 }
 

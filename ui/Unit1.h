@@ -85,6 +85,8 @@ class TForm1 : public TForm, public FindView {
     // The file named at start, being read already: the first open takes the read over when it
     // opens that file as it is on disk, unchanged since. `read` outlives the window.
     void ReadAhead(EarlyRead* read) { earlyRead_ = read; }
+    // Gives up what was read ahead, if it is still held.
+    void ReleaseReadAhead();
 
     // At a start without a file: offers the newest work a process left unsaved.
     void RestoreLeftWork();
@@ -114,10 +116,9 @@ class TForm1 : public TForm, public FindView {
     void ShowFindDialog() override;
 
   private:
-    // Memo1Change's store into entry k.
-    void StorePaneChange(int k);
-    int storedEntry_ = -1;  // which entry, at which revision of the pane, was stored last
-    std::uint64_t storedRevision_ = 0;
+    // The user edited entry k, which the pane shows: bytes [from, from + removed) of it gave way
+    // to `inserted`.
+    void ShownEntryEdited(int k, std::size_t from, std::size_t removed, LineText::Pieces inserted);
 
     void CreateComponents();
     void PlaceComponents();
@@ -134,6 +135,16 @@ class TForm1 : public TForm, public FindView {
     std::optional<LineInEntry> LoadFile(const std::string& path,
                                         std::optional<RestoredWork> restored,
                                         std::optional<std::uint64_t> line = std::nullopt);
+    // A file or a recovered copy, read whole before the window's document gives way to it.
+    struct ReadDocument {
+        EntryList entries;
+        std::vector<std::string> captions;
+        std::optional<LineInEntry> at;
+    };
+    ReadDocument ReadFileOrCopy(const std::string& path, std::optional<RestoredWork>& restored,
+                                std::optional<std::uint64_t> line,
+                                const std::optional<FileIdentity>& identity);
+    void TakeOverDocument(ReadDocument&& read, bool restored);
     void ShowFileLine(const LineInEntry& at);
     // The file the document was read from or last saved to, as it was then.
     void SetDocumentFile(const std::string& path, const std::optional<FileIdentity>& identity);

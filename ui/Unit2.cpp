@@ -100,8 +100,7 @@ void TForm2::Button1Click(TObject* /*Sender*/) {
     const int n = InsertNewThing(Entries, Form1->Captions(), Form1->Edit, SectionEntryIndex, s,
                                  ComboBox2->Text());
     Form1->Recovery().EntryInserted(n);
-    Form1->ListBox1->SetItemIndex(n);
-    Form1->Memo1->SetText(Entries[static_cast<std::size_t>(n)]);
+    Form1->ShowEntry(n);
     Backup.clear();
     SectionEntryIndex.clear();
     Form1->Edit.Modified = 1;

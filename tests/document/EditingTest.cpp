@@ -32,17 +32,17 @@ class EditDocument : public ::testing::Test {
 
 TEST_F(EditDocument, SelectingTakesTheSnapshotAndMakesSectionMarkersReadOnly) {
     EntryView thing = SelectEntry(entries, captions, state, 1);
-    EXPECT_EQ(thing.text, "NewThing A;\r\na;");
+    EXPECT_EQ(&thing.text, &entries[1]) << "the entry itself, to be shown, not a copy";
     EXPECT_FALSE(thing.readOnly);
-    EXPECT_EQ(state.EntrySnapshot, "NewThing A;\r\na;");
+    EXPECT_EQ(state.EntrySnapshot, entries[1].Revision());
 
     EntryView marker = SelectEntry(entries, captions, state, 3);
     EXPECT_TRUE(marker.readOnly);
-    EXPECT_EQ(state.EntrySnapshot, "XXXSectionEnd;");
+    EXPECT_EQ(state.EntrySnapshot, entries[3].Revision());
 
     EXPECT_THROW(SelectEntry(entries, captions, state, -1), ListIndexError);
     EXPECT_THROW(SelectEntry(entries, captions, state, 7), ListIndexError);
-    EXPECT_EQ(state.EntrySnapshot, "XXXSectionEnd;");
+    EXPECT_EQ(state.EntrySnapshot, entries[3].Revision());
 }
 
 TEST_F(EditDocument, StoringTextSetsModifiedOnlyWhenItDiffersAndNeverClearsIt) {
@@ -62,7 +62,7 @@ TEST_F(EditDocument, StoringTextSetsModifiedOnlyWhenItDiffersAndNeverClearsIt) {
     EXPECT_EQ(fresh.Modified, 0);
 }
 
-TEST_F(EditDocument, AStoredSpliceChangesItsBytesAndSetsModifiedAsTheWholeTextWould) {
+TEST_F(EditDocument, AnEditInPlaceSetsModifiedAsAByteCompareWithTheSnapshotWould) {
     SelectEntry(entries, captions, state, 1);  // "NewThing A;\r\na;"
     const struct {
         std::size_t from, removed;
@@ -76,19 +76,21 @@ TEST_F(EditDocument, AStoredSpliceChangesItsBytesAndSetsModifiedAsTheWholeTextWo
         {15, 0, "\r\nc", "NewThing A;\r\na;\r\nc", 1},
     };
     for (const auto& step : steps) {
-        StoreEditedSplice(entries, state, 1, step.from, step.removed, step.inserted);
+        entries[1].Replace(step.from, step.from + step.removed, step.inserted);
+        EntryEdited(entries, state, 1);
         EXPECT_EQ(entries[1], step.after);
         EXPECT_EQ(state.Modified, step.modified) << step.after;
     }
     EditState fresh;
     SelectEntry(entries, captions, fresh, 2);
-    StoreEditedSplice(entries, fresh, 2, 0, 0, "x");
-    EXPECT_EQ(fresh.Modified, 1) << "a change of length decides";
-    EXPECT_THROW(StoreEditedSplice(entries, fresh, 2, 99, 0, "x"), std::out_of_range);
-    EXPECT_THROW(StoreEditedSplice(entries, fresh, 9, 0, 0, "x"), ListIndexError);
-    const EntryList before = entries;
-    StoreEditedSplice(entries, fresh, -1, 0, 0, "typed with nothing selected");
-    EXPECT_EQ(entries, before);
+    SelectEntry(entries, captions, fresh, 1);
+    entries[2].Replace(0, 0, "x");
+    EntryEdited(entries, fresh, 2);
+    EXPECT_EQ(fresh.Modified, 1) << "measured against its own snapshot, not another entry's";
+    EXPECT_THROW(EntryEdited(entries, fresh, 9), ListIndexError);
+    EditState none;
+    EntryEdited(entries, none, -1);
+    EXPECT_EQ(none.Modified, 0) << "nothing selected, nothing noted";
 }
 
 TEST_F(EditDocument, DeleteRemovesThingsAndRefusesSectionMarkers) {

@@ -39,7 +39,7 @@ class RecordingView : public FindView {
 class Search : public ::testing::Test {
   protected:
     void load(const std::vector<std::string>& texts) {
-        entries = texts;
+        entries.assign(texts.begin(), texts.end());
         captions.clear();
         for (const std::string& text : texts) captions.append(text.substr(0, text.find(';')));
     }

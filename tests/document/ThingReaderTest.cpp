@@ -33,7 +33,9 @@ Reading readInPieces(const std::string& bytes, const std::vector<std::size_t>& s
         if (!goOn) break;
     }
     reader.finish();
-    return {reader.entries, reader.captions};
+    Reading reading{{}, reader.captions};
+    for (const LineText& entry : reader.entries) reading.entries.emplace_back(entry.Bytes());
+    return reading;
 }
 
 // The same, each entry handed over as it is complete.

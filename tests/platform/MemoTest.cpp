@@ -28,7 +28,7 @@ class Memo : public testing::Test {
         memo->SetBounds(0, 0, 300, 200);
         memo->OnChange = [this](TObject* sender) {
             EXPECT_EQ(sender, memo);
-            textsSeen.push_back(memo->Text());
+            textsSeen.emplace_back(memo->Text());
         };
         form.Show();
         memo->SetFocus();
@@ -176,11 +176,12 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
     memo->OnChange = [this, &spliced](TObject*) {
         const TextPane::Change& change = memo->LastChange();
         if (change.whole) {
-            spliced = memo->Text();
+            spliced = std::string(memo->Text());
         } else {
-            spliced.replace(change.from, change.removed, change.inserted);
+            spliced.replace(change.from, change.removed,
+                            memo->Editor()->Text().Copy(change.from, change.from + change.added));
         }
-        textsSeen.push_back(memo->Text());
+        textsSeen.emplace_back(memo->Text());
     };
     // Pieces to insert: line breaks of every kind, the stand-ins, characters outside the code
     // page (one beyond U+FFFF), a line separator, and text that spans lines.
@@ -221,7 +222,7 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
         std::vector<std::string> undone{};  // the texts undo gives back, latest last
         std::vector<std::string> redone{};
         for (int step = 0; step < 600; ++step) {
-            const std::string before = memo->Text();
+            const std::string before(memo->Text());
             std::uniform_int_distribution<std::size_t> anywhere(0, before.size());
             std::size_t from = anywhere(random);
             std::size_t to = std::min(before.size(), from + random() % 6);
@@ -298,7 +299,7 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
                 undone.push_back(before);
                 redone.clear();
             }
-            const std::string& kept = memo->Text();
+            const std::string kept(memo->Text());
             ASSERT_EQ(kept, expected) << "step " << step;
             ASSERT_EQ(spliced, expected) << "step " << step;
             ASSERT_EQ(Shown(editor()), AnsiToPaneText(kept))
@@ -310,7 +311,7 @@ TEST_F(Memo, EveryEditKeepsExactlyItsBytes) {
                 ASSERT_EQ(textsSeen[0], kept);
             }
         }
-        const std::string last = memo->Text();
+        const std::string last(memo->Text());
         while (editor()->CanUndo()) editor()->Undo();
         EXPECT_EQ(memo->Text(), undone.empty() ? last : undone.front());
         while (editor()->CanRedo()) editor()->Redo();

@@ -155,7 +155,7 @@ std::ostream& operator<<(std::ostream& out, const State& state) {
                << state.anchor << " scrolled " << state.down << ", " << state.sideways;
 }
 
-int Characters(const std::string& bytes, std::size_t position) {
+int Characters(std::string_view bytes, std::size_t position) {
     int breaks = 0;
     for (std::size_t at = 1; at < position; ++at) {
         if (bytes[at - 1] == '\r' && bytes[at] == '\n') ++breaks;

@@ -305,13 +305,14 @@ TEST(PaneGestures, AMoveAndItsUndoComeAsOneChangeEach) {
     const auto changed = [&pane](std::string before) {
         const TextPane::Change& change = pane.pane()->LastChange();
         EXPECT_FALSE(change.whole);
-        return before.replace(change.from, change.removed, change.inserted);
+        return before.replace(change.from, change.removed,
+                              pane.pane()->Text().Copy(change.from, change.from + change.added));
     };
     const std::uint64_t revision = pane.pane()->LastChange().revision;
     pane.DragAndDrop(pane.At(12), pane.At(106), {});
     EXPECT_EQ(pane.pane()->LastChange().revision, revision + 1);
     EXPECT_EQ(changed(Entry), pane.pane()->Bytes());
-    const std::string moved = pane.pane()->Bytes();
+    const std::string moved(pane.pane()->Bytes());
     pane.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(changed(moved), Entry);
     pane.Key(Qt::Key_Y, Qt::ControlModifier);

@@ -42,16 +42,63 @@ TEST(LineText, OnlyCrLfEndsALine) {
     EXPECT_EQ(text.PositionOfCharacter(99), text.Size());
 }
 
-TEST(LineText, KeepsTheRoomItIsGivenForEdits) {
-    std::string bytes = "ab\r\ncd";
-    bytes.reserve(64);
-    const char* room = bytes.data();
+TEST(LineText, EditsWithinTheRoomOfItsGapMoveNoByteElsewhere) {
     LineText text;
-    text.Reset(std::move(bytes));
-    text.Replace(0, 0, "x");
-    text.Replace(7, 7, "y");
-    EXPECT_EQ(text.Bytes(), "xab\r\ncdy");
-    EXPECT_EQ(text.Bytes().data(), room) << "no byte went elsewhere";
+    text.Reset("ab\r\ncd");
+    text.Replace(0, 0, "x");  // makes the room
+    const char* room = text.Range(0, 1).first.data();
+    text.Replace(1, 1, "y");
+    text.Replace(2, 2, "z");
+    EXPECT_EQ(text.Range(0, 1).first.data(), room);
+    EXPECT_EQ(text.Bytes(), "xyzab\r\ncd");
+}
+
+// The document keeps a text and the pane edits it: one set of bytes, one revision, however
+// many names it has; a copy is a text of its own.
+TEST(LineText, ASharedTextIsOneTextAndItsRevisionFollowsItsBytes) {
+    LineText kept("NewThing A;\r\nx;");
+    LineText shown;
+    shown.ShareWith(kept);
+    EXPECT_TRUE(shown.SharesWith(kept));
+    EXPECT_FALSE(kept.HasLineIndex()) << "a kept text has no line index until asked";
+    shown.IndexLines();
+    ASSERT_TRUE(kept.HasLineIndex());
+    const std::uint64_t atStart = kept.Revision();
+    EXPECT_EQ(shown.Revision(), atStart);
+
+    shown.Replace(13, 14, "x");
+    EXPECT_EQ(kept.Revision(), atStart) << "the same bytes over themselves change nothing";
+    shown.Replace(13, 14, "y");
+    EXPECT_EQ(kept, "NewThing A;\r\ny;");
+    EXPECT_EQ(kept.LineCount(), 2u);
+    const std::uint64_t edited = kept.Revision();
+    EXPECT_NE(edited, atStart);
+    shown.Replace(13, 14, "x");
+    EXPECT_NE(kept.Revision(), atStart) << "edited back is still another revision";
+
+    const LineText copy = kept;
+    EXPECT_EQ(copy, kept);
+    EXPECT_FALSE(copy.SharesWith(kept));
+    EXPECT_NE(copy.Revision(), kept.Revision()) << "two texts never share a revision";
+    LineText plain("a\r\nb");
+    plain.Replace(1, 1, "z");
+    plain.Append("c");
+    EXPECT_FALSE(plain.HasLineIndex()) << "edits without the index keep none";
+    EXPECT_EQ(plain, "az\r\nbc");
+}
+
+// A text's index is found 64 bytes at a time: line breaks on either side of and across the
+// blocks' edges, lone CRs and LFs among them, and a tail after the last whole block.
+TEST(LineText, TheIndexFindsEveryLineBreakWhereverTheBlocksEnd) {
+    for (std::size_t at = 0; at < 200; ++at) {
+        std::string bytes(at, 'a');
+        bytes += "\r\nb\rc\nd\r\n";
+        bytes += std::string(at % 67, 'e') + "\r\n\r\n\r";
+        LineText text{std::string_view(bytes)};
+        text.IndexLines();
+        expectLines(text, bytes);
+        if (HasFailure()) return;
+    }
 }
 
 TEST(LineText, StepsOverALineBreakWhole) {

@@ -125,8 +125,10 @@ TEST_F(AddNewThing, AReadOnlyPaneStaysReadOnlyAfterGo) {
     Press(form1->Button4);
     PressGo();
     EXPECT_TRUE(form1->Memo1->ReadOnly());
-    EXPECT_EQ(form1->Edit.EntrySnapshot, "XXXSectionEnd;");
     EXPECT_EQ(form1->Memo1->Text(), "NewThing AICreature;");
+    const LineText& added = Entries[static_cast<std::size_t>(form1->ListBox1->ItemIndex())];
+    EXPECT_TRUE(form1->Memo1->Shows(added)) << "the pane shows the new entry itself";
+    EXPECT_EQ(form1->Edit.EntrySnapshot, added.Revision());
 }
 
 TEST_F(AddNewThing, GoWithoutAnySectionChangesNothingAndStaysOpen) {

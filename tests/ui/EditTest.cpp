@@ -23,7 +23,10 @@ TEST_F(MainWindow, AClickShowsTheEntryReadOnlyForSectionMarkers) {
         EXPECT_EQ(form1->ListBox1->ItemIndex(), c.caption);
         EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[c.caption]);
         EXPECT_EQ(form1->Memo1->ReadOnly(), c.readOnly);
-        EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[c.caption]);
+        EXPECT_TRUE(form1->Memo1->Shows(Entries[static_cast<std::size_t>(c.caption)]))
+            << "the entry itself, not a copy";
+        EXPECT_EQ(form1->Edit.EntrySnapshot,
+                  Entries[static_cast<std::size_t>(c.caption)].Revision());
     }
     PressKeyInList(Qt::Key_Up);
     EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[2]) << "keys select as clicks do";
@@ -76,8 +79,7 @@ TEST_F(MainWindow, UndoingAnEditAfterSavingItIsAChangeToSave) {
     responder.AnswerFile(TempPath("saved.tng"));
     Press(form1->Button2);
     ASSERT_EQ(form1->Edit.Modified, 0);
-    EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[1] + "!")
-        << "the snapshot is what is saved";
+    EXPECT_EQ(form1->Edit.EntrySnapshot, Entries[1].Revision()) << "the snapshot is what is saved";
 
     QTest::keyClick(form1->Memo1->Editor(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Entries, NorthEntries());

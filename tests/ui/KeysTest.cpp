@@ -70,18 +70,18 @@ TEST_F(Keys, CtrlSAsksBeforeReplacingAFileChangedOnDisk) {
     EXPECT_EQ(form1->Edit.Modified, 0);
 }
 
-// After an open that failed, the document holds no file: Ctrl+S asks where to save, and never
-// writes the empty document over the file opened before.
-TEST_F(Keys, CtrlSWithoutAnOpenFileAsksWhere) {
+// An open that failed left the document as it was, its file with it: Ctrl+S saves that work to
+// that file, never an empty document.
+TEST_F(Keys, CtrlSAfterAFailedOpenSavesTheDocumentStillOpen) {
     OpenNorthAndEdit();
     responder.AnswerMessage(mbNo);
     Open(TempPath("missing.tng"));
     ASSERT_TRUE(form1->Button2->Enabled());
     responder.Reset();
-    responder.AnswerFile(std::nullopt);
     Press(QKeySequence("Ctrl+S"));
-    EXPECT_EQ(responder.log, (std::vector<std::string>{"save"}));
-    EXPECT_EQ(ReadFile(north), ReadFile(std::string(QUILLMERE_FIXTURES) + "/ui/north.tng"));
+    EXPECT_TRUE(responder.log.empty());
+    EXPECT_EQ(ReadFile(north), NorthEdited);
+    EXPECT_EQ(form1->Edit.Modified, 0);
 }
 
 TEST_F(Keys, TheSaveDialogProposesTheOpenFile) {
@@ -146,7 +146,7 @@ TEST_F(Keys, F3FindsTheNextHitOfTheLastSearch) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1->Widget()));
 
     // The dialog closed, the search starts again from the top, and each F3 goes on from there.
-    const std::vector<std::string> before = Entries;
+    const EntryList before = Entries;
     for (int expected : {1, 2, 1}) {
         Press(QKeySequence("F3"));
         EXPECT_EQ(form1->ListBox1->ItemIndex(), expected);

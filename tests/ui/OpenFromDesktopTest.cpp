@@ -139,7 +139,7 @@ TEST_F(StartWithFile, AtALineShowsItsEntryAsAClickWouldWithTheCursorAtTheLine) {
                  {3, 0, 0, true},   {10, 3, 0, true},   {0, -1, 0, false},
                  {1, -1, 0, false}, {11, -1, 0, false}, {UINT64_MAX, -1, 0, false}};
     for (const auto& c : cases) {
-        form1->Edit.EntrySnapshot.clear();
+        form1->Edit.EntrySnapshot = 0;
         OpenAtStart(Fixture("north.tng"), c.line);
         EXPECT_EQ(Captions(), NorthCaptions) << c.line;
         EXPECT_EQ(form1->ListBox1->ItemIndex(), c.caption) << c.line;
@@ -152,7 +152,10 @@ TEST_F(StartWithFile, AtALineShowsItsEntryAsAClickWouldWithTheCursorAtTheLine) {
             continue;
         }
         EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[c.caption]) << c.line;
-        EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[c.caption]) << "as a click";
+        EXPECT_EQ(form1->Edit.EntrySnapshot,
+                  Entries[static_cast<std::size_t>(c.caption)].Revision())
+            << "as a click";
+        EXPECT_TRUE(form1->Memo1->Shows(Entries[static_cast<std::size_t>(c.caption)]));
         EXPECT_TRUE(form1->Memo1->Focused()) << c.line;
     }
     EXPECT_TRUE(responder.log.empty());
@@ -330,7 +333,7 @@ TEST_F(DropOnWindow, UnsavedChangesAreAskedAboutFirst) {
         ClickCaption(2);
         Type("!");
         ASSERT_EQ(form1->Edit.Modified, 1);
-        const std::vector<std::string> edited = Entries;
+        const EntryList edited = Entries;
         responder.Reset();
         responder.AnswerMessage(c.answer);
         Drop(form1->Widget(), {Fixture("wide.tng")});

@@ -50,23 +50,33 @@ TEST_F(MainWindow, AFileWithoutMarkersLeavesNoDocument) {
     EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (no-markers.tng)");
 }
 
-TEST_F(MainWindow, AFailedOpenEmptiesTheDocumentAndKeepsTheRest) {
+// The file is read before anything of the open document goes: a read that fails leaves the
+// window as it was, unsaved work included, and Save still writes that work.
+TEST_F(MainWindow, AFailedOpenChangesNothing) {
     Open(Fixture("north.tng"));
+    ClickCaption(1);
+    Type("!");
+    EntryList edited = Entries;
+    responder.AnswerMessage(mbNo);
     Open(TempPath("missing.tng"));
-    ASSERT_EQ(responder.messages.size(), 1u);
-    EXPECT_EQ(responder.messages[0].text, "Fichier introuvable.");
-    EXPECT_EQ(responder.messages[0].caption, "Quillmere by Ozzerin");
-    EXPECT_EQ(responder.messages[0].icon, MessageIcon::Stop);
-    EXPECT_TRUE(Captions().empty());
-    EXPECT_TRUE(Entries.empty());
-    EXPECT_TRUE(form1->Button2->Enabled());
+    ASSERT_EQ(responder.messages.size(), 2u);
+    EXPECT_EQ(responder.messages[1].text, "Fichier introuvable.");
+    EXPECT_EQ(responder.messages[1].caption, "Quillmere by Ozzerin");
+    EXPECT_EQ(responder.messages[1].icon, MessageIcon::Stop);
+    ASSERT_EQ(Captions(), NorthCaptions);
+    ASSERT_EQ(Entries, edited);
+    EXPECT_EQ(form1->ListBox1->ItemIndex(), 1);
+    EXPECT_EQ(form1->Memo1->Text(), NorthEntries()[1] + "!");
+    EXPECT_EQ(form1->Edit.Modified, 1);
     EXPECT_EQ(form1->ListBox1->Hint(), "4 elements in the list");
     EXPECT_EQ(form1->Caption(), "Quillmere by Ozzerin (north.tng)");
 
-    // With the buttons still enabled, Save file writes the header alone.
-    responder.AnswerFile(TempPath("header.tng"));
+    Type("?");
+    EXPECT_EQ(Entries[1], NorthEntries()[1] + "!?") << "the pane still edits its entry";
+    responder.AnswerFile(TempPath("saved.tng"));
     Press(form1->Button2);
-    EXPECT_EQ(ReadFile(TempPath("header.tng")), "Version 2;\r\n\r\n");
+    EXPECT_EQ(ReadFile(TempPath("saved.tng")), ThingFileBytes(Entries, form1->Captions()));
+    EXPECT_NE(ReadFile(TempPath("saved.tng")).find("Beta;!?"), std::string::npos);
 }
 
 TEST_F(MainWindow, OpeningWhatIsNotARegularFileFailsAtOnce) {

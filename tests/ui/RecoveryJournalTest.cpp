@@ -40,11 +40,11 @@ Recorded Record() {
     recorded.ends.push_back(recorded.journal.size());
     const std::function<void(Document&, std::string&)> edits[] = {
         [](Document& d, std::string& j) {
-            d.entries[1].replace(22, 0, "z");
+            d.entries[1].Replace(22, 22, "z");
             Journal::AppendReplace(j, 1, 22, 0, "z");
         },
         [](Document& d, std::string& j) {
-            d.entries[1].replace(17, 5, std::string("\r\nwith\0NUL\n", 11));
+            d.entries[1].Replace(17, 22, std::string("\r\nwith\0NUL\n", 11));
             Journal::AppendReplace(j, 1, 17, 5, std::string("\r\nwith\0NUL\n", 11));
         },
         [](Document& d, std::string& j) {

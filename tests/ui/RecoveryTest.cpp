@@ -17,6 +17,7 @@
 
 #include "document/ThingFile.h"
 #include "document/Unit3.h"
+#include "platform/Dispatch.h"
 #include "platform/TApplication.h"
 #include "rtl/RecoveryStore.h"
 #include "tests/document/ChildProcess.h"
@@ -307,6 +308,22 @@ TEST_F(Recovery, TheFileNamedAtStartAndReadAheadOpensAsRestoredOrAsOnDisk) {
         form1->Edit.Modified = 0;
         responder.Reset();
     }
+}
+
+TEST_F(Recovery, TheReadAheadIsGivenUpWhenTheFirstOpenStopsBeforeReading) {
+    file = Fixture("north.tng");
+    const long other = static_cast<long>(::getppid());
+    const RecoveryCopy copy = LeaveCopy(other, ProcessStart(other));
+    responder.AnswerMessage(mbNo);  // not opened here
+    EarlyRead read(file, std::nullopt);
+    form1->ReadAhead(&read);
+
+    EXPECT_FALSE(Dispatch([&] { form1->OpenFile(file); })) << "the open stops";
+
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_FALSE(read.Holds()) << "the read's memory is given up";
+    RemoveRecoveryCopy(copy.stem);
 }
 
 TEST_F(Recovery, WorkLeftByAProcessThatHasEndedButIsNotYetWaitedForIsOffered) {
@@ -870,9 +887,9 @@ TEST_F(Recovery, WholeTextsStoredIntoEntriesAreRestoredAsStored) {
                            "",                             // emptied
                            "NewThing Again;"};             // from empty
     for (const char* text : texts) {
-        const std::string before = entries[2];
+        const std::string before(entries[2].Bytes());
         entries[2] = text;
-        recovery.EntryTextSet(2, before, entries[2]);
+        recovery.EntryTextSet(2, before, std::string(entries[2].Bytes()));
         recovery.WriteNow();
         ASSERT_EQ(Copies().size(), 1u);
         EXPECT_EQ(ReadRestoredWork(Copies().front()).entries, entries) << text;

@@ -55,7 +55,7 @@ class SaveQuestion : public MainWindow {
     }
     bool Saved() { return ReadFile(TempPath("saved.tng")).find("Beta;!") != std::string::npos; }
 
-    std::vector<std::string> edited;
+    EntryList edited;
 };
 
 TEST_F(SaveQuestion, BeforeOpeningAnotherFile) {

@@ -79,8 +79,41 @@ TEST_F(Search, AHitDoesNotWriteThePaneIntoThePreviousEntry) {
     FindNextFor("object");
     EXPECT_EQ(form1->ListBox1->ItemIndex(), 2);
     EXPECT_EQ(Entries, NorthEntries());
-    EXPECT_EQ(form1->Edit.EntrySnapshot, NorthEntries()[1]) << "a hit takes no snapshot";
     EXPECT_EQ(form1->Edit.Modified, 0);
+}
+
+// A found entry is the one typed into once the dialog closes: its state when shown is what an
+// edit is measured against, as after a click, whatever entry was clicked before.
+TEST_F(Search, AnEditOfAFoundEntryIsUnsavedWork) {
+    const struct {
+        const char* name;
+        int clickedFirst;  // -1: nothing clicked before the search
+        const char* findText;
+        int found;
+        const char* typed;  // replaces the whole entry
+    } cases[] = {{"emptied, nothing clicked before", -1, "object", 2, nullptr},
+                 {"made equal to the entry clicked before", 1, "object", 2,
+                  "NewThing AICreature;\r\nAlpha 4;\r\nBeta;"}};
+    for (const auto& c : cases) {
+        Open(Fixture("north.tng"));
+        if (c.clickedFirst >= 0) ClickCaption(c.clickedFirst);
+        Press(form1->Button3);
+        FindNextFor(c.findText);
+        ASSERT_EQ(form1->ListBox1->ItemIndex(), c.found) << c.name;
+        QTest::keyClick(form1->FindDialog1->TextBox(), Qt::Key_Escape);
+        TextPane* pane = form1->Memo1->Editor();
+        pane->SelectAll();
+        if (c.typed == nullptr) {
+            pane->DeleteSelection();
+        } else {
+            pane->Type(QString::fromLatin1(c.typed));
+        }
+        ASSERT_NE(Entries[static_cast<std::size_t>(c.found)],
+                  NorthEntries()[static_cast<std::size_t>(c.found)])
+            << c.name;
+        EXPECT_EQ(form1->Edit.Modified, 1) << c.name;
+        form1->Edit.Modified = 0;  // the next Open asks nothing
+    }
 }
 
 TEST_F(Search, WhileTheDialogIsOpenThePaneTakesNoTypingWhateverIsClicked) {
