@@ -192,7 +192,8 @@ QString FileNameShown(const std::string& fileSystemName) {
     // The program's separators shown as the system writes them ('\\' on Windows).
     std::string native = fileSystemName;
     if (QDir::separator() != QLatin1Char('/'))
-        std::replace(native.begin(), native.end(), '/', static_cast<char>(QDir::separator().unicode()));
+        std::replace(native.begin(), native.end(), '/',
+                     static_cast<char>(QDir::separator().unicode()));
     return QString::fromStdString(ShownName(native));
 }
 

@@ -122,8 +122,8 @@ std::optional<RecoveryRecord> parseRecord(const std::string& text) {
 
 void writeRecord(const std::string& folder, const std::string& stem, const RecoveryRecord& record) {
     const std::string text = recordText(record);
-    WritePrivateFile(stemFile(folder, stem, RecordSuffix),
-                     [&](FileSink& sink) { sink.write(text); }, false);
+    WritePrivateFile(
+        stemFile(folder, stem, RecordSuffix), [&](FileSink& sink) { sink.write(text); }, false);
 }
 
 void removeStem(const std::string& folder, const std::string& stem) noexcept {
@@ -231,8 +231,8 @@ bool writerRunning(const RecoveryRecord& record) {
     if (!ProcessRunning(record.pid, record.processStart)) return false;
     if (record.executable.device == 0 && record.executable.inode == 0) return true;
     const std::optional<FileIdentity> runs = ExecutableOf(record.pid);
-    return !runs || (runs->device == record.executable.device &&
-                     runs->inode == record.executable.inode);
+    return !runs ||
+           (runs->device == record.executable.device && runs->inode == record.executable.inode);
 }
 
 void listFolder(const std::string& folder, std::vector<RecoveryCopy>& copies,

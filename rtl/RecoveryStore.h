@@ -3,7 +3,9 @@
 // piece under a stem with a small record STEM.record that tells whose work it is (the file, its
 // identity, the program, its process, the time). The editor keeps its unsaved document as a
 // journal STEM.journal, appended as edits come; an in-place save keeps the complete new content
-// as a thing file STEM.tng until the file itself is whole. Every file there is 0600.
+// as a thing file STEM.tng until the file itself is whole. Every file there is 0600. On Windows
+// the folder is %LOCALAPPDATA%\Quillmere\recovery (RecoveryStoreWindows.cpp tells what is checked
+// there); the rules are RecoveryStore.cpp's on both, the file calls each system's.
 #pragma once
 
 #include <cstdint>

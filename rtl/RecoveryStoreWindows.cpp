@@ -52,15 +52,13 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
 
-Handle opened(HANDLE handle) {
-    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
+Handle opened(HANDLE handle) { return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle); }
 
 // A file of the folder, never through a reparse point; only a file on a disk, not a folder.
 Handle openFolderFile(const std::string& path, DWORD access, DWORD share) {
-    Handle file = opened(::CreateFileW(WideOf(path).c_str(), access, share, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                       nullptr));
+    Handle file =
+        opened(::CreateFileW(WideOf(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) throw lastError();
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
@@ -99,8 +97,8 @@ bool ownedByUser(PSID owner) {
 
 std::int64_t unixSeconds(const FILETIME& time) {
     constexpr std::int64_t From1601To1970 = 116444736000000000;
-    const auto tenths = static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
-                                                  time.dwLowDateTime);
+    const auto tenths =
+        static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
     return (tenths - From1601To1970) / 10000000;
 }
 
@@ -155,8 +153,8 @@ bool IsPrivateFolder(const std::string& path) {
         return false;
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR security = nullptr;
-    if (::GetSecurityInfo(folder.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                          nullptr, nullptr, nullptr, &security) != ERROR_SUCCESS)
+    if (::GetSecurityInfo(folder.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &security) != ERROR_SUCCESS)
         return false;
     const bool own = owner != nullptr && ownedByUser(owner);
     ::LocalFree(security);
@@ -200,8 +198,8 @@ int WritePrivateFile(const std::string& path, const FileWriter& write, bool keep
 }
 
 std::string ReadBounded(const std::string& path, std::uint64_t limit, bool start) {
-    const Handle file = openFolderFile(path, GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const Handle file =
+        openFolderFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) throw lastError();
     const auto bytesThere = static_cast<std::uint64_t>(size.QuadPart);
@@ -209,7 +207,8 @@ std::string ReadBounded(const std::string& path, std::uint64_t limit, bool start
     std::string bytes(static_cast<std::size_t>(std::min(bytesThere, limit)), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD piece =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD got = 0;
         if (!::ReadFile(file.get(), bytes.data() + done, piece, &got, nullptr)) throw lastError();
         if (got == 0) break;
@@ -306,8 +305,8 @@ int ReopenRecoveryJournal(const std::string& stem, std::uint64_t length) noexcep
     try {
         const std::string path =
             RecoveryFiles::InFolder(RecoveryFiles::FolderPath(), stem + ".journal");
-        Handle file = openFolderFile(path, GENERIC_WRITE | DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_DELETE);
+        Handle file =
+            openFolderFile(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE);
         LARGE_INTEGER end;
         end.QuadPart = static_cast<LONGLONG>(length);
         if (!::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) ||
@@ -322,8 +321,8 @@ int ReopenRecoveryJournal(const std::string& stem, std::uint64_t length) noexcep
 // Process ids are reused: the process must also have started when the record says.
 bool ProcessRunning(long pid, std::uint64_t processStart) {
     if (pid <= 0) return false;
-    const Handle process = opened(
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    const Handle process =
+        opened(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
     if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;  // another user's
     DWORD exitCode = 0;
     const bool running = ::GetExitCodeProcess(process.get(), &exitCode) && exitCode == STILL_ACTIVE;
@@ -332,15 +331,15 @@ bool ProcessRunning(long pid, std::uint64_t processStart) {
 }
 
 std::uint64_t ProcessStart(long pid) {
-    const Handle process = opened(
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    const Handle process =
+        opened(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
     return process ? creationTime(process.get()) : 0;
 }
 
 // The process's image file, by its full name, as the volume's serial number and the file's index.
 std::optional<FileIdentity> ExecutableOf(long pid) {
-    const Handle process = opened(
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    const Handle process =
+        opened(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
     if (!process) return std::nullopt;
     std::wstring name(32768, L'\0');
     DWORD length = static_cast<DWORD>(name.size());

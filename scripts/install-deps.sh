@@ -23,7 +23,7 @@ for group in "$@"; do
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     lint) packages+=(lintian) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build zip unzip
-                        wine wine64) ;;
+                        wine wine64 x11-utils) ;;
     *)
       echo "usage: $0 [fuzz] [lint] [windows]" >&2
       exit 2

@@ -17,12 +17,15 @@ namespace {
 // The command named first reads the rest by its row of the table; anything else, or arguments
 // its row does not take, is a wrong call, answered with the usage.
 int run(const Arguments& arguments) {
-    const std::string_view name = arguments.empty() ? "" : arguments[0];
+    // A view of the argument itself: "" and a string would meet in a temporary string.
+    const std::string_view name = arguments.empty() ? std::string_view() : arguments[0];
     if (arguments.size() == 1 && (name == "--help" || name == "-h"))
         return WriteText(Help()) ? Succeeded : Failed;
-    if (arguments.size() == 1 && name == "--version") return WriteLine(ToolVersion()) ? Succeeded : Failed;
+    if (arguments.size() == 1 && name == "--version")
+        return WriteLine(ToolVersion()) ? Succeeded : Failed;
     if (const CommandRow* row = FindCommand(name)) {
-        if (std::optional<Call> call = ParseCall(*row, Arguments(arguments.begin() + 1, arguments.end())))
+        if (std::optional<Call> call =
+                ParseCall(*row, Arguments(arguments.begin() + 1, arguments.end())))
             return row->run(*call);
     }
     std::fputs(Usage().c_str(), stderr);

@@ -48,7 +48,8 @@ HANDLE holdOpen(const std::string& path, DWORD share) {
 // The names of the folder's files, one a line.
 std::string filesIn(const TempDir& folder) {
     std::string names;
-    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(folder.path())))
+    for (const auto& item :
+         std::filesystem::directory_iterator(std::filesystem::path(folder.path())))
         names += Utf8Of(item.path().filename().native()) + "\n";
     return names;
 }
@@ -133,8 +134,8 @@ TEST(WindowsFiles, AFileChangedDuringTheSaveIsReplacedOnlyWhenTheUserSaysSo) {
             TempDir folder;
             const std::string path = folder.file("level.tng");
             const FileIdentity asRead = save(path, "as read");
-            HANDLE other = held ? holdOpen(path, FILE_SHARE_READ | FILE_SHARE_WRITE)
-                                : INVALID_HANDLE_VALUE;
+            HANDLE other =
+                held ? holdOpen(path, FILE_SHARE_READ | FILE_SHARE_WRITE) : INVALID_HANDLE_VALUE;
             int asked = 0;
             bool changed = false;
             const std::optional<FileIdentity> written = WriteFile(
@@ -149,8 +150,7 @@ TEST(WindowsFiles, AFileChangedDuringTheSaveIsReplacedOnlyWhenTheUserSaysSo) {
             const std::string name = std::string(held ? "held, " : "") + (replace ? "Yes" : "No");
             EXPECT_EQ(asked, 1) << name;
             EXPECT_EQ(written.has_value(), replace) << name;
-            EXPECT_EQ(TempDir::Read(path), replace ? "new" : "the other program's, longer")
-                << name;
+            EXPECT_EQ(TempDir::Read(path), replace ? "new" : "the other program's, longer") << name;
             EXPECT_EQ(filesIn(folder), "level.tng\n") << name;
         }
     }

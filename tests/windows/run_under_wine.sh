@@ -4,7 +4,7 @@
 # Xvfb whose title names the file, with an edit kept in the recovery journal whose save equals the
 # normalized file with it.
 # Usage: run_under_wine.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
-# Needs wine, Xvfb, xdotool and unzip; uses a wine prefix of its own, removed at the end.
+# Needs wine, Xvfb, xdotool, xprop and unzip; uses a wine prefix of its own, removed at the end.
 set -euo pipefail
 windows=$(cd "$1" && pwd)
 linux=$(cd "$2" && pwd)
@@ -86,6 +86,15 @@ if [ "$shown" = "$title" ]; then
     echo "title: $shown"
 else
     echo "title FAILED: '$shown', expected '$title'"
+    failures=$((failures + 1))
+fi
+# The window shows the program file's icon: wine hands the icon Qt gives the window to X, whose
+# pixels (ARGB, as numbers) hold the page's colour, #fbfaf6 opaque.
+icon=$(xprop -id "$window" -f _NET_WM_ICON 32c _NET_WM_ICON | tr -c '0-9' '\n')
+if grep -qx 4294703862 <<<"$icon"; then
+    echo "icon: the window shows the program file's icon"
+else
+    echo "icon FAILED: $(xprop -id "$window" _NET_WM_ICON | head -3)"
     failures=$((failures + 1))
 fi
 # An edit: "q" typed at the end of the second thing (the list's rows are 13 pixels high from
