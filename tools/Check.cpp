@@ -317,24 +317,26 @@ void ThingChecker::thingMarker(std::string_view head) {
 
 void ThingChecker::thingLine(std::string_view text) {
     thingLastLine_ = lineNumber_;
-    const OwnLines::Seen seen = ownLines_.next(text);
-    switch (seen.group.kind) {
+    // Classified, then tracked: the kind and name stay in registers, not copied into a pair.
+    const GroupLine group = ClassifyGroupLine(text);
+    const bool own = ownLines_.track(group);
+    switch (group.kind) {
         case GroupLineKind::EndThing:
             reportOpenGroups(true);
             break;
         case GroupLineKind::Start:
-            groupStart(seen.group.name);
+            groupStart(group.name);
             break;
         case GroupLineKind::End:
-            groupEnd(seen.group.name);
+            groupEnd(group.name);
             break;
         case GroupLineKind::None:
-            if (seen.own && !thingHasUid_) {
+            if (own && !thingHasUid_) {
                 if (std::optional<std::string_view> uid = KeyValue(text, "UID")) uidLine(*uid);
             }
             break;
     }
-    thingEnded_ = seen.group.kind == GroupLineKind::EndThing;
+    thingEnded_ = group.kind == GroupLineKind::EndThing;
 }
 
 namespace {
