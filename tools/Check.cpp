@@ -63,6 +63,10 @@ class Appender {
             std::memcpy(next_ + size - 4, from + size - 4, 4);
         } else if (size < 4) {
             for (std::size_t i = 0; i < size; ++i) next_[i] = from[i];
+        } else if (size <= 64) {  // a file name mostly: sixteen bytes a step, the last overlapping
+            for (std::size_t at = 0; at + 16 < size; at += 16)
+                std::memcpy(next_ + at, from + at, 16);
+            std::memcpy(next_ + size - 16, from + size - 16, 16);
         } else {
             std::memcpy(next_, from, size);
         }
