@@ -1,6 +1,8 @@
 #include "tools/Check.h"
 
-#include <sys/mman.h>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>  // where it exists, the group records' pages are mapped in one call
+#endif
 #include <unistd.h>
 
 #include <algorithm>
