@@ -634,13 +634,6 @@ void ThingChecker::finishFinding() {
     sink_.report(finding_);
 }
 
-std::string_view ThingChecker::groupName(GroupIndex index) const {
-    const std::size_t start = groups_[index].nameStart;
-    const std::size_t end =
-        index + 1u < groups_.size() ? groups_[index + 1u].nameStart : groupNames_.size();
-    return std::string_view(groupNames_).substr(start, end - start);
-}
-
 namespace {
 
 // Prints each finding as "FILE:LINE: error: TEXT", gathered in a buffer that `flush` writes out;

@@ -137,7 +137,13 @@ class ThingChecker {
     // text, already UTF-8 (group names are ASCII), is what finishFinding reports.
     TextBuffer& startFinding(std::uint64_t line, bool error);
     void finishFinding();
-    std::string_view groupName(GroupIndex index) const;
+    // Inline: a crossed or nested group line looks up one or two names.
+    std::string_view groupName(GroupIndex index) const {
+        const std::size_t start = groups_[index].nameStart;
+        const std::size_t end =
+            index + 1u < groups_.size() ? groups_[index + 1u].nameStart : groupNames_.size();
+        return {groupNames_.data() + start, end - start};
+    }
 
     int file_;
     const std::vector<std::string>& fileNames_;
