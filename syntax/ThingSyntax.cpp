@@ -1,7 +1,6 @@
 #include "syntax/ThingSyntax.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -41,16 +40,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-constexpr std::array<bool, 256> NameCharacters = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    return table;
-}();
-
-bool isNameCharacter(char c) { return NameCharacters[static_cast<unsigned char>(c)]; }
-
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -64,30 +53,6 @@ std::string_view ThingTypeOf(std::string_view markerLine) {
     if (word == std::string_view::npos) return {};
     std::string_view rest = markerLine.substr(word + ThingWord.size());
     return TrimBlanks(rest.substr(0, rest.find(';')));
-}
-
-// The rest of ClassifyGroupLine, from the line's first letter on.
-GroupLine detail::ClassifyGroupLineFrom(std::string_view line, std::size_t from) {
-    const char* first = line.data() + from;
-    const char* last = line.data() + line.size();  // past the end
-    while (isBlank(last[-1])) --last;              // stops at *first
-    if (last[-1] != ';') return {};
-    const bool start = *first == GroupStartWord.front();
-    const std::string_view word = start ? GroupStartWord : GroupEndWord;
-    const auto size = static_cast<std::size_t>(last - first);
-    if (size < word.size() + 2) return {};
-    for (std::size_t i = 1; i < word.size(); ++i) {
-        if (first[i] != word[i]) return {};
-    }
-    const std::string_view name(first + word.size(), size - word.size() - 1);
-    // `EndThing;` reads as the end of a group named Thing: it is the end of the block instead.
-    constexpr std::string_view EndThingName =
-        EndThingLine.substr(GroupEndWord.size(), EndThingLine.size() - GroupEndWord.size() - 1);
-    if (!start && name == EndThingName) return {GroupLineKind::EndThing, {}};
-    for (const char c : name) {
-        if (!isNameCharacter(c)) return {};
-    }
-    return {start ? GroupLineKind::Start : GroupLineKind::End, name};
 }
 
 std::optional<std::string_view> KeyValue(std::string_view line, std::string_view key) {

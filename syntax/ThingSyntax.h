@@ -3,7 +3,9 @@
 // thing's own (its UID, DefinitionType and ScriptName are read from those).
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,9 +74,43 @@ struct GroupLine {
 // Classifies a line (blanks around it ignored): `EndThing;`, `Start<Name>;`, `End<Name>;`, where
 // Name is letters, digits and '_'; anything else is None.
 // Most lines are told apart here by their first letter: every group line starts with S or E.
+// Inline, as every line of a block is classified: a call and its returned pair cost more than
+// the test of a short line.
 namespace detail {
-GroupLine ClassifyGroupLineFrom(std::string_view line, std::size_t first);
+inline constexpr std::array<bool, 256> GroupNameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
+// The rest of ClassifyGroupLine, from the line's first letter on.
+inline GroupLine ClassifyGroupLineFrom(std::string_view line, std::size_t from) {
+    const char* first = line.data() + from;
+    const char* last = line.data() + line.size();        // past the end
+    while (last[-1] == ' ' || last[-1] == '\t') --last;  // stops at *first
+    if (last[-1] != ';') return {};
+    const bool start = *first == GroupStartWord.front();
+    const std::string_view word = start ? GroupStartWord : GroupEndWord;
+    const auto size = static_cast<std::size_t>(last - first);
+    if (size < word.size() + 2) return {};
+    // Each word compared at a size known when built: a few loads, not a loop.
+    if (start ? std::memcmp(first, GroupStartWord.data(), GroupStartWord.size()) != 0
+              : std::memcmp(first, GroupEndWord.data(), GroupEndWord.size()) != 0)
+        return {};
+    const std::string_view name(first + word.size(), size - word.size() - 1);
+    // `EndThing;` reads as the end of a group named Thing: it is the end of the block instead.
+    constexpr std::string_view EndThingName =
+        EndThingLine.substr(GroupEndWord.size(), EndThingLine.size() - GroupEndWord.size() - 1);
+    if (!start && name == EndThingName) return {GroupLineKind::EndThing, {}};
+    for (const char c : name) {
+        if (!GroupNameCharacters[static_cast<unsigned char>(c)]) return {};
+    }
+    return {start ? GroupLineKind::Start : GroupLineKind::End, name};
 }
+}  // namespace detail
+
 inline GroupLine ClassifyGroupLine(std::string_view line) {
     std::size_t first = 0;
     while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;

@@ -1,6 +1,13 @@
 #include "tools/Check.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>  // where it exists, the group records' pages are mapped in one call
+#endif
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +65,10 @@ class Appender {
             std::memcpy(next_ + size - 4, from + size - 4, 4);
         } else if (size < 4) {
             for (std::size_t i = 0; i < size; ++i) next_[i] = from[i];
+        } else if (size <= 64) {  // a file name mostly: sixteen bytes a step, the last overlapping
+            for (std::size_t at = 0; at + 16 < size; at += 16)
+                std::memcpy(next_ + at, from + at, 16);
+            std::memcpy(next_ + size - 16, from + size - 16, 16);
         } else {
             std::memcpy(next_, from, size);
         }
@@ -68,26 +79,49 @@ class Appender {
         std::memcpy(next_, text, N - 1);
         next_ += N - 1;
     }
+    template <std::size_t N>
+    void put(const std::array<char, N>& text) {
+        std::memcpy(next_, text.data(), N);
+        next_ += N;
+    }
+    // Written in place, two digits a step from its last.
     void number(std::uint64_t value) {
         static constexpr char Pairs[] =
             "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
             "8081828384858687888990919293949596979899";
-        char digits[NumberSize];
-        char* first = digits + NumberSize;
-        while (value >= 100) {  // two digits a step
-            const auto pair = static_cast<std::size_t>(value % 100) * 2;
-            value /= 100;
-            *--first = Pairs[pair + 1];
-            *--first = Pairs[pair];
-        }
-        if (value >= 10) {
-            *--first = Pairs[value * 2 + 1];
-            *--first = Pairs[value * 2];
+        // 0, then 10, 100, ... 10^19: the first is 0 so that 0 has a digit too.
+        static constexpr auto Powers = [] {
+            std::array<std::uint64_t, NumberSize> powers{};
+            std::uint64_t power = 10;
+            for (std::size_t i = 1; i < NumberSize; ++i, power *= 10) powers[i] = power;
+            return powers;
+        }();
+        // The number of digits, from the number of bits: 1233 / 4096 is about log10(2).
+        const auto below = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+        const std::size_t size = below + (value >= Powers[below] ? 1 : 0);
+        char* last = next_ + size;
+        next_ = last;
+        // Line numbers mostly fit 32 bits, whose division by 100 is cheaper.
+        auto write = [&last](auto rest) {
+            while (rest >= 100) {
+                const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+                rest /= 100;
+                *--last = Pairs[pair + 1];
+                *--last = Pairs[pair];
+            }
+            if (rest >= 10) {
+                *--last = Pairs[rest * 2 + 1];
+                *--last = Pairs[rest * 2];
+            } else {
+                *--last = static_cast<char>('0' + rest);
+            }
+        };
+        if (value <= UINT32_MAX) {
+            write(static_cast<std::uint32_t>(value));
         } else {
-            *--first = static_cast<char>('0' + value);
+            write(value);
         }
-        put(std::string_view(first, static_cast<std::size_t>(digits + NumberSize - first)));
     }
     // 'WORDNAME;' with " of line LINE" after it when `line` is given.
     void groupLine(std::string_view word, std::string_view name, std::uint64_t line = 0) {
@@ -100,7 +134,7 @@ class Appender {
         number(line);
     }
 
-    static constexpr std::size_t NumberSize = 20;
+    static constexpr std::size_t NumberSize = 20;  // the digits of the largest 64-bit number
     // Room for groupLine, but for its name.
     static constexpr std::size_t GroupLineSize = 24 + NumberSize;
 
@@ -108,6 +142,26 @@ class Appender {
     TextBuffer& out_;
     char* next_;
 };
+
+// A text joined from constant pieces when the program is built, copied by moves of a fixed size.
+template <const std::string_view&... Pieces>
+struct Joined {
+    static constexpr std::size_t Size = (Pieces.size() + ...);
+    static constexpr std::array<char, Size> Text = [] {
+        std::array<char, Size> text{};
+        std::size_t at = 0;
+        for (const std::string_view piece : {Pieces...}) {
+            for (const char c : piece) text[at++] = c;
+        }
+        return text;
+    }();
+};
+
+constexpr std::string_view Quote = "'";
+constexpr std::string_view EndQuote = ";'";
+constexpr std::string_view Closes = " closes ";
+constexpr std::string_view OfLine = " of line ";
+constexpr std::string_view While = " while ";
 
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
@@ -118,6 +172,19 @@ std::string_view withoutLeadingZeros(std::string_view uid) {
 }
 
 }  // namespace
+
+void MapAtOnce(void* memory, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + size) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
 
 void TextBuffer::grow(std::size_t needed) {
     const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{4096}});
@@ -256,54 +323,81 @@ void ThingChecker::thingMarker(std::string_view head) {
 
 void ThingChecker::thingLine(std::string_view text) {
     thingLastLine_ = lineNumber_;
-    const OwnLines::Seen seen = ownLines_.next(text);
-    switch (seen.group.kind) {
+    // Classified, then tracked: the kind and name stay in registers, not copied into a pair.
+    const GroupLine group = ClassifyGroupLine(text);
+    const bool own = ownLines_.track(group);
+    switch (group.kind) {
         case GroupLineKind::EndThing:
             reportOpenGroups(true);
             break;
         case GroupLineKind::Start:
-            groupStart(seen.group.name);
+            groupStart(group.name);
             break;
         case GroupLineKind::End:
-            groupEnd(seen.group.name);
+            groupEnd(group.name);
             break;
         case GroupLineKind::None:
-            if (seen.own && !thingHasUid_) {
+            if (own && !thingHasUid_) {
                 if (std::optional<std::string_view> uid = KeyValue(text, "UID")) uidLine(*uid);
             }
             break;
     }
-    thingEnded_ = seen.group.kind == GroupLineKind::EndThing;
+    thingEnded_ = group.kind == GroupLineKind::EndThing;
 }
+
+namespace {
+
+// Group names are short, and hashed where they are looked up: eight bytes a step, and a name of
+// fewer than eight as one number made of its first and last bytes and its size.
+std::uint32_t nameHash(std::string_view name) {
+    constexpr std::uint64_t Odd = 0x9e3779b97f4a7c15u;
+    const char* bytes = name.data();
+    const std::size_t size = name.size();
+    auto load = [](const char* at, auto word) {
+        std::memcpy(&word, at, sizeof word);
+        return static_cast<std::uint64_t>(word);
+    };
+    std::uint64_t hash = size * Odd;
+    if (size >= 8) {
+        std::size_t at = 0;
+        for (; at + 8 < size; at += 8) hash = (hash ^ load(bytes + at, std::uint64_t{})) * Odd;
+        hash = (hash ^ load(bytes + size - 8, std::uint64_t{})) * Odd;  // the last eight
+    } else if (size >= 4) {
+        hash = (hash ^
+                (load(bytes, std::uint32_t{}) << 32 | load(bytes + size - 4, std::uint32_t{}))) *
+               Odd;
+    } else if (size > 0) {
+        hash =
+            (hash ^ (static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[0])) << 16 |
+                     static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8 |
+                     static_cast<unsigned char>(bytes[size - 1]))) *
+            Odd;
+    }
+    // The high half of a product depends on every bit of the number multiplied.
+    return static_cast<std::uint32_t>(((hash ^ (hash >> 32)) * Odd) >> 32);
+}
+
+}  // namespace
 
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
     if (groups_.size() >= ClosedGroup) throw std::length_error("too many groups in one thing");
-    groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup});
+    groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, 0});
     // Room for many names at once: the string is not copied as it grows from small, and only
     // the pages written are ever touched.
     if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
-    if (indexed_) indexGroup(index);
+    if (indexed_) indexGroup(index, nameHash(name));
 }
 
-namespace {
-
-// FNV-1a: group names are short, and hashed where they are looked up.
-std::uint32_t nameHash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
-}
-
-}  // namespace
-
-std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) const {
+std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
+                                 GroupIndex named) const {
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
-    while (nameSlots_[slot].group != NoGroup &&
+    // A name has one slot: the slot of a group known to have the name is that one.
+    while (nameSlots_[slot].group != NoGroup && nameSlots_[slot].group != named &&
            (nameSlots_[slot].hash != hash || groupName(nameSlots_[slot].group) != name))
         slot = (slot + 1) & mask;
     return slot;
@@ -311,7 +405,7 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) cons
 
 // Makes the open group `index` the latest of its name; the table stays at most three quarters
 // full, as small as that allows: its look-ups are mostly cache misses.
-void ThingChecker::indexGroup(GroupIndex index) {
+void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
     if (4 * (namesIndexed_ + 1) > 3 * nameSlots_.size()) {
         std::vector<NameSlot> slots(std::max<std::size_t>(64, 2 * nameSlots_.size()));
         slots.swap(nameSlots_);
@@ -324,7 +418,7 @@ void ThingChecker::indexGroup(GroupIndex index) {
         }
     }
     const std::string_view name = groupName(index);
-    const std::uint32_t hash = nameHash(name);
+    groups_[index].hash = hash;
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
     if (slot.group == NoGroup) {
         ++namesIndexed_;
@@ -369,18 +463,45 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         std::size_t slots = 64;
         while (3 * slots < 4 * (open + 1)) slots *= 2;
         nameSlots_.assign(slots, NameSlot{});
-        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next)
-            indexGroup(group);
+        // The table's slots lie far apart: each group's is fetched some groups ahead.
+        constexpr int Ahead = 8;
+        GroupIndex ahead = firstOpen_;
+        for (int steps = 0; ahead != NoGroup && steps < Ahead; ++steps) {
+            groups_[ahead].hash = nameHash(groupName(ahead));
+            prefetchSlotOf(ahead);
+            ahead = groups_[ahead].next;
+        }
+        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) {
+            if (ahead != NoGroup) {
+                groups_[ahead].hash = nameHash(groupName(ahead));
+                prefetchSlotOf(ahead);
+                ahead = groups_[ahead].next;
+            }
+            indexGroup(group, groups_[group].hash);
+        }
     }
-    const std::size_t slot = slotOf(name, nameHash(name));
+    // Crossed groups close the oldest open one first: when that one has the name, its hash is
+    // known already.
+    const bool oldestNamed = firstOpen_ != NoGroup && groupName(firstOpen_) == name;
+    const std::size_t slot = oldestNamed ? slotOf(name, groups_[firstOpen_].hash, firstOpen_)
+                                         : slotOf(name, nameHash(name));
     const GroupIndex index = nameSlots_[slot].group;
     if (index == NoGroup) return NoGroup;
-    if (groups_[index].sameName != NoGroup) {
-        nameSlots_[slot].group = groups_[index].sameName;
+    const Group& group = groups_[index];
+    if (group.sameName != NoGroup) {
+        nameSlots_[slot].group = group.sameName;
     } else {
         eraseSlot(slot);
     }
+    // The next End most likely closes a neighbour of this group, the one opened after it when
+    // the groups cross, before it when they nest: their slots are fetched meanwhile.
+    if (group.next != NoGroup) prefetchSlotOf(group.next);
+    if (group.previous != NoGroup) prefetchSlotOf(group.previous);
     return index;
+}
+
+void ThingChecker::prefetchSlotOf(GroupIndex index) const {
+    __builtin_prefetch(&nameSlots_[groups_[index].hash & (nameSlots_.size() - 1)]);
 }
 
 void ThingChecker::groupEnd(std::string_view name) {
@@ -403,11 +524,17 @@ void ThingChecker::groupEnd(std::string_view name) {
         {
             Appender text(startFinding(lineNumber_, true),
                           2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
-            text.groupLine(GroupEndWord, name);
-            text.put(" closes ");
-            text.groupLine(GroupStartWord, name, closed.line);
-            text.put(" while ");
-            text.groupLine(GroupStartWord, crossedName, crossed.line);
+            // 'End<name>;' closes 'Start<name>;' of line N while 'Start<crossed>;' of line M
+            text.put(Joined<Quote, GroupEndWord>::Text);
+            text.put(name);
+            text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
+            text.put(name);
+            text.put(Joined<EndQuote, OfLine>::Text);
+            text.number(closed.line);
+            text.put(Joined<While, Quote, GroupStartWord>::Text);
+            text.put(crossedName);
+            text.put(Joined<EndQuote, OfLine>::Text);
+            text.number(crossed.line);
             text.put(" is still open");
         }
         finishFinding();
@@ -505,13 +632,6 @@ void ThingChecker::finishFinding() {
     }
     finding_.text.assign(scratch_.view());
     sink_.report(finding_);
-}
-
-std::string_view ThingChecker::groupName(GroupIndex index) const {
-    const std::size_t start = groups_[index].nameStart;
-    const std::size_t end =
-        index + 1u < groups_.size() ? groups_[index + 1u].nameStart : groupNames_.size();
-    return std::string_view(groupNames_).substr(start, end - start);
 }
 
 namespace {

@@ -78,6 +78,11 @@ class UidRegistry {
 // CR is dropped, empty lines are skipped, a Ctrl-Z at the start of a line ends the data, and
 // markers are looked for before a line's first NUL. Findings are reported as they are made, in
 // line order.
+// Asks the system to map the pages of a block of memory now, in one call, rather than one fault
+// at a time as they are first written (a fault costs microseconds); only the whole pages within
+// it. Nothing is lost when the system cannot.
+void MapAtOnce(void* memory, std::size_t size);
+
 class ThingChecker {
   public:
     // `fileNames` names the files of the check by index, as findings show them (UTF-8), for
@@ -101,6 +106,7 @@ class ThingChecker {
         GroupIndex next;
         GroupIndex sameName;  // the open group of this name opened before it, when indexed;
                               // ClosedGroup once it is closed
+        std::uint32_t hash;   // of its name, once indexed
     };
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
     static constexpr GroupIndex ClosedGroup = NoGroup - 1;
@@ -114,8 +120,11 @@ class ThingChecker {
     void groupStart(std::string_view name);
     void groupEnd(std::string_view name);
     GroupIndex takeLastOpenGroup(std::string_view name);
-    void indexGroup(GroupIndex index);
-    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
+    void indexGroup(GroupIndex index, std::uint32_t hash);
+    void prefetchSlotOf(GroupIndex index) const;
+    // The slot of `name`, or the empty one where it would go. `named`, when given, is an open
+    // group of that name.
+    std::size_t slotOf(std::string_view name, std::uint32_t hash, GroupIndex named = NoGroup) const;
     void eraseSlot(std::size_t slot);
     void closeGroup(GroupIndex index);
     void reportOpenGroups(bool atEndThing);
@@ -128,7 +137,13 @@ class ThingChecker {
     // text, already UTF-8 (group names are ASCII), is what finishFinding reports.
     TextBuffer& startFinding(std::uint64_t line, bool error);
     void finishFinding();
-    std::string_view groupName(GroupIndex index) const;
+    // Inline: a crossed or nested group line looks up one or two names.
+    std::string_view groupName(GroupIndex index) const {
+        const std::size_t start = groups_[index].nameStart;
+        const std::size_t end =
+            index + 1u < groups_.size() ? groups_[index + 1u].nameStart : groupNames_.size();
+        return {groupNames_.data() + start, end - start};
+    }
 
     int file_;
     const std::vector<std::string>& fileNames_;
@@ -175,8 +190,10 @@ class ThingChecker {
         }
         Group& back() { return (*this)[size_ - 1]; }
         void push_back(const Group& group) {
-            if ((size_ >> ChunkBits) == chunks_.size())
+            if ((size_ >> ChunkBits) == chunks_.size()) {
                 chunks_.emplace_back(new Group[std::size_t{1} << ChunkBits]);  // not zeroed
+                MapAtOnce(chunks_.back().get(), sizeof(Group) << ChunkBits);
+            }
             (*this)[size_++] = group;
         }
         void pop_back() { --size_; }
