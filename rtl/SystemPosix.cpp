@@ -1,9 +1,12 @@
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
+#include "rtl/Memory.h"
 #include "rtl/System.h"
 
 namespace Quillmere {
@@ -35,6 +38,19 @@ std::tm LocalTime(std::time_t time) {
 void SetUpHeap(bool readingAhead) {
     mallopt(M_MMAP_THRESHOLD, MmapThreshold);
     if (readingAhead) mallopt(M_TOP_PAD, HeapPad);
+}
+
+void MapAtOnce(void* memory, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + size) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
 }
 
 bool DisplayAlwaysThere() { return false; }

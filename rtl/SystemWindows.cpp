@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "rtl/Errors.h"
+#include "rtl/Memory.h"
 #include "rtl/System.h"
 #include "rtl/WindowsNames.h"
 
@@ -71,6 +72,8 @@ std::tm LocalTime(std::time_t time) {
 }
 
 void SetUpHeap(bool) {}
+
+void MapAtOnce(void*, std::size_t) {}
 
 bool DisplayAlwaysThere() { return true; }
 

@@ -1,10 +1,5 @@
 #include "tools/Check.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>  // where it exists, the group records' pages are mapped in one call
-#endif
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -172,19 +167,6 @@ std::string_view withoutLeadingZeros(std::string_view uid) {
 }
 
 }  // namespace
-
-void MapAtOnce(void* memory, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + size) & ~(page - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)size;
-#endif
-}
 
 void TextBuffer::grow(std::size_t needed) {
     const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{4096}});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/LineScanner.h"
+#include "rtl/Memory.h"
 #include "syntax/ThingSyntax.h"
 
 namespace Quillmere {
@@ -78,10 +79,6 @@ class UidRegistry {
 // CR is dropped, empty lines are skipped, a Ctrl-Z at the start of a line ends the data, and
 // markers are looked for before a line's first NUL. Findings are reported as they are made, in
 // line order.
-// Asks the system to map the pages of a block of memory now, in one call, rather than one fault
-// at a time as they are first written (a fault costs microseconds); only the whole pages within
-// it. Nothing is lost when the system cannot.
-void MapAtOnce(void* memory, std::size_t size);
 
 class ThingChecker {
   public:
