@@ -204,22 +204,6 @@ void DocumentRecovery::EntryEdited(int k, std::size_t from, std::size_t removed,
     DocumentChanged();
 }
 
-void DocumentRecovery::EntryTextSet(int k, const std::string& before, const std::string& after) {
-    if (before == after) return;  // a click showing the entry stores it back unchanged
-    const std::size_t shorter = std::min(before.size(), after.size());
-    const std::size_t prefix = static_cast<std::size_t>(
-        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
-                      after.begin())
-            .first -
-        before.begin());
-    std::size_t suffix = 0;
-    while (suffix < shorter - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
-    EntryEdited(k, prefix, before.size() - prefix - suffix,
-                std::string_view(after).substr(prefix, after.size() - prefix - suffix));
-}
-
 void DocumentRecovery::EntryDeleted(int k) {
     if (base_ != Base::None) Journal::AppendDelete(pending_, k);
     DocumentChanged();

@@ -46,9 +46,8 @@ class DocumentRecovery {
     // The document is that file as just read: the journal keeps the edits made to it.
     void FileRead();
     // The edits, told as they are made. Entry k's bytes [from, from + removed) gave way to
-    // `inserted`; entry k's text `before` became `after`; entry k was deleted; one inserted at k.
+    // `inserted`; entry k was deleted; one inserted at k.
     void EntryEdited(int k, std::size_t from, std::size_t removed, std::string_view inserted);
-    void EntryTextSet(int k, const std::string& before, const std::string& after);
     void EntryDeleted(int k);
     void EntryInserted(int k);
     // The document changed; the journal follows within the timer's interval and one write.

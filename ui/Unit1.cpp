@@ -472,7 +472,6 @@ void TForm1::ShownEntryEdited(int k, std::size_t from, std::size_t removed,
     }
     // Redrawing the row costs what its caption does, which can be a whole long line.
     if (EditReachesRowNote(from)) ListBox1->ItemNoteChanged(k);
-    DocumentChanged();
 }
 
 void TForm1::PopupMenu1Popup(TObject* /*Sender*/) {

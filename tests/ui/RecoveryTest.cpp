@@ -867,9 +867,9 @@ TEST_F(Recovery, AJournalIsWrittenWholeOnceItsFileChangesOrItOutgrowsTheDocument
     EXPECT_EQ(RestoredBytes(Copies().front()), ThingFileBytes(Entries, form1->Captions()));
 }
 
-// Whole texts stored into entries (a store the pane does not give as a splice): the journal
-// keeps what changed, and replays to the texts stored.
-TEST_F(Recovery, WholeTextsStoredIntoEntriesAreRestoredAsStored) {
+// Splices anywhere in an entry, whole texts replaced and emptied among them: the journal keeps
+// each, and replays to the texts they made.
+TEST_F(Recovery, EditsAnywhereInAnEntryAreRestoredAsMade) {
     file = Fixture("north.tng");
     EntryList entries;
     VectorCaptionList captions;
@@ -878,21 +878,26 @@ TEST_F(Recovery, WholeTextsStoredIntoEntriesAreRestoredAsStored) {
     DocumentRecovery recovery(entries, captions, modified);
     recovery.SetFile(file, IdentityOf(file));
     recovery.FileRead();
-    const char* texts[] = {"NewThing Object;\r\nBeta;!",   // at the end
-                           "NewThing Object;\r\n!Beta;!",  // in the middle
-                           "NewThing Object;\r\nBta;!",    // a byte gone
-                           "NewThing Object;\r\nBta;",     // at the end
-                           "xxx",                          // all of it
-                           "xx",                           // the same bytes on both sides
-                           "",                             // emptied
-                           "NewThing Again;"};             // from empty
-    for (const char* text : texts) {
-        const std::string before(entries[2].Bytes());
-        entries[2] = text;
-        recovery.EntryTextSet(2, before, std::string(entries[2].Bytes()));
+    struct Splice {
+        std::size_t from;
+        std::size_t removed;
+        const char* inserted;
+    };
+    // From "NewThing Object;\r\nBeta;".
+    const Splice splices[] = {{23, 0, "!"},     // at the end
+                              {18, 0, "!"},     // in the middle
+                              {20, 1, ""},      // a byte gone
+                              {23, 1, ""},      // at the end
+                              {0, 23, "xxx"},   // all of it
+                              {0, 3, "xx"},     // the same bytes on both sides
+                              {0, 2, ""},       // emptied
+                              {0, 0, "NewThing Again;"}};  // from empty
+    for (const Splice& splice : splices) {
+        entries[2].Replace(splice.from, splice.from + splice.removed, splice.inserted);
+        recovery.EntryEdited(2, splice.from, splice.removed, splice.inserted);
         recovery.WriteNow();
         ASSERT_EQ(Copies().size(), 1u);
-        EXPECT_EQ(ReadRestoredWork(Copies().front()).entries, entries) << text;
+        EXPECT_EQ(ReadRestoredWork(Copies().front()).entries, entries) << splice.inserted;
     }
     recovery.Discard();
 }
