@@ -44,14 +44,6 @@ void EntryEdited(const EntryList& entries, EditState& state, int k) {
         state.Modified = 1;
 }
 
-void StoreEditedText(EntryList& entries, EditState& state, int k, std::string_view text) {
-    if (k < 0) return;
-    checkEntryIndex(entries, k);
-    LineText& entry = entries[static_cast<std::size_t>(k)];
-    entry.Replace(0, entry.Size(), text);
-    EntryEdited(entries, state, k);
-}
-
 void MarkSaved(const EntryList& entries, EditState& state, int k) {
     state.Modified = 0;
     if (k < 0) return;

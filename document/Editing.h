@@ -41,9 +41,6 @@ void TakeEntrySnapshot(const EntryList& entries, EditState& state, int k);
 // k == -1 (nothing selected) notes nothing.
 void EntryEdited(const EntryList& entries, EditState& state, int k);
 
-// Entry k's text becomes `text`, as an edit of it.
-void StoreEditedText(EntryList& entries, EditState& state, int k, std::string_view text);
-
 // A save has written the entries: Modified becomes 0 and the snapshot becomes the text of the
 // selected entry k as saved, so that undoing an edit made before the save counts as a change.
 // With nothing selected (k == -1) the snapshot stays.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/Editing.h"
@@ -13,6 +14,14 @@ using namespace Quillmere;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Entry k's whole text typed over with `text`, as the pane edits it where it lives.
+void storeText(EntryList& entries, EditState& state, int k, std::string_view text) {
+    if (k < 0) return;
+    LineText& entry = entries.at(static_cast<std::size_t>(k));
+    entry.Replace(0, entry.Size(), text);
+    EntryEdited(entries, state, k);
+}
 
 // North (entries 0-3) and South (4-6), each with things between start and end.
 class EditDocument : public ::testing::Test {
@@ -47,17 +56,17 @@ TEST_F(EditDocument, SelectingTakesTheSnapshotAndMakesSectionMarkersReadOnly) {
 
 TEST_F(EditDocument, StoringTextSetsModifiedOnlyWhenItDiffersAndNeverClearsIt) {
     SelectEntry(entries, captions, state, 1);
-    StoreEditedText(entries, state, 1, "NewThing A;\r\na;");
+    storeText(entries, state, 1, "NewThing A;\r\na;");
     EXPECT_EQ(state.Modified, 0);
-    StoreEditedText(entries, state, 1, "NewThing A;\r\nab;");
+    storeText(entries, state, 1, "NewThing A;\r\nab;");
     EXPECT_EQ(entries[1], "NewThing A;\r\nab;");
     EXPECT_EQ(state.Modified, 1);
-    StoreEditedText(entries, state, 1, "NewThing A;\r\na;");  // typed back: still modified
+    storeText(entries, state, 1, "NewThing A;\r\na;");  // typed back: still modified
     EXPECT_EQ(state.Modified, 1);
 
     EditState fresh;
     EntryList before = entries;
-    StoreEditedText(entries, fresh, -1, "typed with nothing selected");
+    storeText(entries, fresh, -1, "typed with nothing selected");
     EXPECT_EQ(entries, before);
     EXPECT_EQ(fresh.Modified, 0);
 }
