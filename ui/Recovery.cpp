@@ -221,12 +221,6 @@ void DocumentRecovery::DocumentChanged() {
     if (!timer_->Enabled()) timer_->SetEnabled(true);
 }
 
-void DocumentRecovery::DocumentReplaced() {
-    base_ = Base::None;
-    pending_.clear();
-    DocumentChanged();
-}
-
 void DocumentRecovery::Tick() {
     if (modified_ != 1 || path_.empty()) {
         timer_->SetEnabled(false);

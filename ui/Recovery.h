@@ -50,10 +50,6 @@ class DocumentRecovery {
     void EntryEdited(int k, std::size_t from, std::size_t removed, std::string_view inserted);
     void EntryDeleted(int k);
     void EntryInserted(int k);
-    // The document changed; the journal follows within the timer's interval and one write.
-    void DocumentChanged();
-    // The document changed in a way no edit above tells: the journal is written anew.
-    void DocumentReplaced();
     // The work is saved or dropped: the copy goes, and no write still under way brings it back.
     void Discard();
     // The document was restored from `work`, whose copy becomes this process's own.
@@ -64,6 +60,8 @@ class DocumentRecovery {
     void WriteNow();
 
   private:
+    // The document changed; the journal follows within the timer's interval and one write.
+    void DocumentChanged();
     enum class Base { None, File, Journal };  // what the next write builds on
     enum class Job { Grow, Create, Append };
     void Tick();

@@ -342,8 +342,6 @@ void TForm1::RestoreLeftWork() {
     }
 }
 
-void TForm1::DocumentChanged() { recovery_->DocumentChanged(); }
-
 // Save onto the document's own file when another program changed it since: replace only when
 // the user says so. `accepted` is then the version of the file the save may replace unasked;
 // nothing when `path` is another file.

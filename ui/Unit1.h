@@ -90,8 +90,6 @@ class TForm1 : public TForm, public FindView {
 
     // At a start without a file: offers the newest work a process left unsaved.
     void RestoreLeftWork();
-    // The document changed (an edit, an insert, a delete): its recovery copy follows.
-    void DocumentChanged();
     // The program became the active one again.
     void ApplicationActivate(TObject* Sender);
     // The recovery copy of unsaved work.
