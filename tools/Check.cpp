@@ -363,7 +363,7 @@ std::uint32_t nameHash(std::string_view name) {
 
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
-    if (groups_.size() >= ClosedGroup) throw std::length_error("too many groups in one thing");
+    if (groups_.size() >= Tombstone) throw std::length_error("too many groups in one thing");
     groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, 0});
     // Room for many names at once: the string is not copied as it grows from small, and only
     // the pages written are ever touched.
@@ -371,6 +371,7 @@ void ThingChecker::groupStart(std::string_view name) {
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
+    ++openGroups_;
     if (indexed_) indexGroup(index, nameHash(name));
 }
 
@@ -380,7 +381,8 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
     std::size_t slot = hash & mask;
     // A name has one slot: the slot of a group known to have the name is that one.
     while (nameSlots_[slot].group != NoGroup && nameSlots_[slot].group != named &&
-           (nameSlots_[slot].hash != hash || groupName(nameSlots_[slot].group) != name))
+           (nameSlots_[slot].hash != hash || nameSlots_[slot].group == Tombstone ||
+            groupName(nameSlots_[slot].group) != name))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -388,12 +390,15 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
 // Makes the open group `index` the latest of its name; the table stays at most three quarters
 // full, as small as that allows: its look-ups are mostly cache misses.
 void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
-    if (4 * (namesIndexed_ + 1) > 3 * nameSlots_.size()) {
-        std::vector<NameSlot> slots(std::max<std::size_t>(64, 2 * nameSlots_.size()));
+    if (4 * (namesIndexed_ + tombstones_ + 1) > 3 * nameSlots_.size()) {
+        std::size_t size = std::max<std::size_t>(64, nameSlots_.size());
+        while (4 * (namesIndexed_ + 1) > 3 * size / 2) size *= 2;
+        std::vector<NameSlot> slots(size);
         slots.swap(nameSlots_);
+        tombstones_ = 0;
         const std::size_t mask = nameSlots_.size() - 1;
         for (const NameSlot& old : slots) {
-            if (old.group == NoGroup) continue;
+            if (old.group == NoGroup || old.group == Tombstone) continue;
             std::size_t slot = old.hash & mask;
             while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
             nameSlots_[slot] = old;
@@ -410,20 +415,12 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
     slot.group = index;
 }
 
-// Linear probing's deletion: later entries of the probe run move up into the gap.
+// A removed name leaves a mark that look-ups step over, so that no later entry has to move;
+// the marks go when the table is next rebuilt.
 void ThingChecker::eraseSlot(std::size_t slot) {
-    const std::size_t mask = nameSlots_.size() - 1;
-    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoGroup;
-         next = (next + 1) & mask) {
-        const std::size_t home = nameSlots_[next].hash & mask;
-        // The entry may fill the gap when its home does not lie after the gap in its run.
-        if (((next - home) & mask) >= ((next - slot) & mask)) {
-            nameSlots_[slot] = nameSlots_[next];
-            slot = next;
-        }
-    }
-    nameSlots_[slot].group = NoGroup;
+    nameSlots_[slot].group = Tombstone;
     --namesIndexed_;
+    ++tombstones_;
 }
 
 // The group of that name opened last and still open, or NoGroup; no longer listed by name.
@@ -440,11 +437,15 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         if (index == NoGroup) return NoGroup;
         indexed_ = true;
         // Room for every open group at once: the table is not grown step by step meanwhile.
-        std::size_t open = 0;
-        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) ++open;
+        const std::size_t open = openGroups_;
         std::size_t slots = 64;
         while (3 * slots < 4 * (open + 1)) slots *= 2;
+        // Its pages are mapped in one call, not one fault at a time as it is filled.
+        std::vector<NameSlot>().swap(nameSlots_);
+        nameSlots_.reserve(slots);
+        MapAtOnce(nameSlots_.data(), slots * sizeof(NameSlot));
         nameSlots_.assign(slots, NameSlot{});
+        tombstones_ = 0;
         // The table's slots lie far apart: each group's is fetched some groups ahead.
         constexpr int Ahead = 8;
         GroupIndex ahead = firstOpen_;
@@ -530,6 +531,7 @@ void ThingChecker::closeGroup(GroupIndex index) {
     group.sameName = ClosedGroup;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
     (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
+    --openGroups_;
     while (!groups_.empty() && groups_.back().sameName == ClosedGroup) {
         groupNames_.resize(groups_.back().nameStart);
         groups_.pop_back();
@@ -556,8 +558,10 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
     groups_.clear();
     groupNames_.clear();
     firstOpen_ = lastOpen_ = NoGroup;
+    openGroups_ = 0;
     nameSlots_.clear();
     namesIndexed_ = 0;
+    tombstones_ = 0;
     indexed_ = false;
 }
 

@@ -107,6 +107,7 @@ class ThingChecker {
     };
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
     static constexpr GroupIndex ClosedGroup = NoGroup - 1;
+    static constexpr GroupIndex Tombstone = NoGroup - 2;  // a name's slot once it is removed
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -206,12 +207,14 @@ class ThingChecker {
     std::string groupNames_;
     GroupIndex firstOpen_ = NoGroup;
     GroupIndex lastOpen_ = NoGroup;
+    std::size_t openGroups_ = 0;
     struct NameSlot {
         GroupIndex group = NoGroup;
         std::uint32_t hash = 0;  // of its name, its low half
     };
     std::vector<NameSlot> nameSlots_;  // a power of two long
     std::size_t namesIndexed_ = 0;
+    std::size_t tombstones_ = 0;
     bool indexed_ = false;
 };
 

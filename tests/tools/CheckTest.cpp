@@ -2,7 +2,9 @@
 // reader's however the bytes arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +212,61 @@ TEST(Check, ManyOpenGroupsPairUpAsFewDo) {
                     std::to_string(line) + " is not closed before 'EndThing;'\n";
     EXPECT_EQ(describe(check(inSection(body))), expected);
     EXPECT_EQ(describe(check(inSection(body), 5)), expected);
+}
+
+// Random group lines against a plain model of the pairing: an End closes the latest open Start
+// of its name, and the first group opened after that one and still open is the one it crosses.
+// Many groups stay open and names repeat, so that the open groups are looked up by name too.
+TEST(Check, GroupPairingAgreesWithAPlainModel) {
+    struct Open {
+        std::string name;
+        std::uint64_t line;
+    };
+    std::mt19937 random(11);
+    const int nameCounts[] = {2, 5, 40, 400};
+    for (int round = 0; round < 80; ++round) {
+        const auto names = static_cast<unsigned>(nameCounts[round % 4]);
+        const unsigned startsInHundred = round % 3 == 0 ? 75 : 52;
+        std::string body;
+        std::string expected;
+        std::uint64_t line = 4;
+        auto at = [&](std::uint64_t number) { return std::to_string(number) + ": error: "; };
+        for (unsigned thing = 0, things = 1 + random() % 3; thing < things; ++thing) {
+            body += "NewThing Object;\r\n";
+            ++line;
+            std::vector<Open> open;
+            for (unsigned i = 0, lines = random() % 700; i < lines; ++i, ++line) {
+                const std::string name = "G" + std::to_string(random() % names);
+                if (random() % 100 < startsInHundred) {
+                    body += "Start" + name + ";\r\n";
+                    open.push_back({name, line});
+                    continue;
+                }
+                body += "End" + name + ";\r\n";
+                auto latest = std::find_if(open.rbegin(), open.rend(),
+                                           [&](const Open& group) { return group.name == name; });
+                if (latest == open.rend()) {
+                    expected += at(line) + "'End" + name + ";' without 'Start" + name + ";'\n";
+                    continue;
+                }
+                auto closed = std::prev(latest.base());
+                if (std::next(closed) != open.end()) {
+                    expected += at(line) + "'End" + name + ";' closes 'Start" + name +
+                                ";' of line " + std::to_string(closed->line) + " while 'Start" +
+                                std::next(closed)->name + ";' of line " +
+                                std::to_string(std::next(closed)->line) + " is still open\n";
+                }
+                open.erase(closed);
+            }
+            body += "EndThing;\r\n";
+            for (const Open& group : open)
+                expected += at(line) + "'Start" + group.name + ";' of line " +
+                            std::to_string(group.line) + " is not closed before 'EndThing;'\n";
+            ++line;
+        }
+        ASSERT_EQ(describe(check(inSection(body))), expected) << "round " << round;
+        ASSERT_EQ(describe(check(inSection(body), 5)), expected) << "round " << round;
+    }
 }
 
 TEST(Check, UidsAreSharedByTheFilesOfOneCheck) {
