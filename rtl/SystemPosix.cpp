@@ -2,9 +2,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "rtl/Memory.h"
 #include "rtl/System.h"
@@ -51,6 +53,59 @@ void MapAtOnce(void* memory, std::size_t size) {
     (void)memory;
     (void)size;
 #endif
+}
+
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+constexpr std::size_t FirstRoom = std::size_t{128} << 10;
+// Address space is plentiful in 64 bits; less is asked for when a system refuses that much.
+constexpr std::size_t MostRoom = std::size_t{1} << 37;
+constexpr std::size_t LeastRoom = std::size_t{64} << 20;
+
+// What to map for `size`: 128 KiB first, which most arrays never outgrow, then whole 2 MiB
+// pages after it.
+std::size_t RoomFor(std::size_t size) {
+    if (size <= FirstRoom) return FirstRoom;
+    return FirstRoom + (size - FirstRoom + HugePage - 1) / HugePage * HugePage;
+}
+
+}  // namespace
+
+GrowingRoom::~GrowingRoom() {
+    if (base_ != nullptr) munmap(base_, reserved_);
+}
+
+void GrowingRoom::mapAtLeast(std::size_t size) {
+    if (size <= mapped_) return;
+    if (base_ == nullptr) {
+        // Reserved with a huge page to spare, so that the room after the first 128 KiB starts
+        // on one; what lies outside is given back.
+        for (std::size_t room = MostRoom; room >= LeastRoom && base_ == nullptr; room /= 2) {
+            void* at = mmap(nullptr, room + HugePage, PROT_NONE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (at == MAP_FAILED) continue;
+            const auto start = reinterpret_cast<std::uintptr_t>(at);
+            const std::uintptr_t first =
+                ((start + FirstRoom + HugePage - 1) & ~(HugePage - 1)) - FirstRoom;
+            const std::uintptr_t end = start + room + HugePage;
+            if (first > start) munmap(at, first - start);
+            if (end > first + room) munmap(reinterpret_cast<void*>(first + room), end - (first + room));
+            base_ = reinterpret_cast<char*>(first);
+            reserved_ = room;
+        }
+        if (base_ == nullptr) throw std::bad_alloc();
+    }
+    const std::size_t room = RoomFor(size);
+    if (room > reserved_) throw std::bad_alloc();
+    if (mprotect(base_ + mapped_, room - mapped_, PROT_READ | PROT_WRITE) != 0)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (room > FirstRoom) madvise(base_ + mapped_, room - mapped_, MADV_HUGEPAGE);
+#endif
+    MapAtOnce(base_ + mapped_, room - mapped_);
+    mapped_ = room;
 }
 
 bool DisplayAlwaysThere() { return false; }

@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "rtl/Errors.h"
 #include "rtl/Memory.h"
@@ -74,6 +76,44 @@ std::tm LocalTime(std::time_t time) {
 void SetUpHeap(bool) {}
 
 void MapAtOnce(void*, std::size_t) {}
+
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+constexpr std::size_t FirstRoom = std::size_t{128} << 10;
+// Address space is plentiful in 64 bits; less is asked for when a system refuses that much.
+constexpr std::size_t MostRoom = std::size_t{1} << 37;
+constexpr std::size_t LeastRoom = std::size_t{64} << 20;
+
+// What to map for `size`: 128 KiB first, which most arrays never outgrow, then whole 2 MiB
+// pages after it.
+std::size_t RoomFor(std::size_t size) {
+    if (size <= FirstRoom) return FirstRoom;
+    return FirstRoom + (size - FirstRoom + HugePage - 1) / HugePage * HugePage;
+}
+
+}  // namespace
+
+GrowingRoom::~GrowingRoom() {
+    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+}
+
+void GrowingRoom::mapAtLeast(std::size_t size) {
+    if (size <= mapped_) return;
+    if (base_ == nullptr) {
+        for (std::size_t room = MostRoom; room >= LeastRoom && base_ == nullptr; room /= 2) {
+            base_ = static_cast<char*>(VirtualAlloc(nullptr, room, MEM_RESERVE, PAGE_NOACCESS));
+            if (base_ != nullptr) reserved_ = room;
+        }
+        if (base_ == nullptr) throw std::bad_alloc();
+    }
+    const std::size_t room = RoomFor(size);
+    if (room > reserved_ ||
+        VirtualAlloc(base_ + mapped_, room - mapped_, MEM_COMMIT, PAGE_READWRITE) == nullptr)
+        throw std::bad_alloc();
+    mapped_ = room;
+}
 
 bool DisplayAlwaysThere() { return true; }
 

@@ -393,11 +393,12 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
     if (4 * (namesIndexed_ + tombstones_ + 1) > 3 * nameSlots_.size()) {
         std::size_t size = std::max<std::size_t>(64, nameSlots_.size());
         while (4 * (namesIndexed_ + 1) > 3 * size / 2) size *= 2;
-        std::vector<NameSlot> slots(size);
-        slots.swap(nameSlots_);
+        oldSlots_.swap(nameSlots_);
+        nameSlots_.assign(size);
         tombstones_ = 0;
         const std::size_t mask = nameSlots_.size() - 1;
-        for (const NameSlot& old : slots) {
+        for (std::size_t i = 0; i < oldSlots_.size(); ++i) {
+            const NameSlot& old = oldSlots_[i];
             if (old.group == NoGroup || old.group == Tombstone) continue;
             std::size_t slot = old.hash & mask;
             while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
@@ -440,11 +441,7 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         const std::size_t open = openGroups_;
         std::size_t slots = 64;
         while (3 * slots < 4 * (open + 1)) slots *= 2;
-        // Its pages are mapped in one call, not one fault at a time as it is filled.
-        std::vector<NameSlot>().swap(nameSlots_);
-        nameSlots_.reserve(slots);
-        MapAtOnce(nameSlots_.data(), slots * sizeof(NameSlot));
-        nameSlots_.assign(slots, NameSlot{});
+        nameSlots_.assign(slots);
         tombstones_ = 0;
         // The table's slots lie far apart: each group's is fetched some groups ahead.
         constexpr int Ahead = 8;

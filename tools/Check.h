@@ -2,6 +2,7 @@
 // surprise its author, one finding per line of the file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -176,31 +177,28 @@ class ThingChecker {
     // that is not enough, the open groups are indexed by name for the rest of the thing:
     // nameSlots_ holds the latest open group of each name (an open-addressing table, linear
     // probing), whose sameName leads to the earlier ones.
-    // Grows without moving, in chunks of a power of two: many open groups are not copied, and
-    // an index finds its group with a shift and a mask.
+    // In one run of memory that grows without moving: many open groups are not copied, and an
+    // index is all it takes to find a group.
     class GroupStore {
       public:
         std::size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
-        Group& operator[](std::size_t i) { return chunks_[i >> ChunkBits][i & ChunkMask]; }
-        const Group& operator[](std::size_t i) const {
-            return chunks_[i >> ChunkBits][i & ChunkMask];
-        }
-        Group& back() { return (*this)[size_ - 1]; }
+        Group& operator[](std::size_t i) { return groups_[i]; }
+        const Group& operator[](std::size_t i) const { return groups_[i]; }
+        Group& back() { return groups_[size_ - 1]; }
         void push_back(const Group& group) {
-            if ((size_ >> ChunkBits) == chunks_.size()) {
-                chunks_.emplace_back(new Group[std::size_t{1} << ChunkBits]);  // not zeroed
-                MapAtOnce(chunks_.back().get(), sizeof(Group) << ChunkBits);
+            if ((size_ + 1) * sizeof(Group) > room_.mapped()) {
+                room_.mapAtLeast((size_ + 1) * sizeof(Group));
+                groups_ = static_cast<Group*>(room_.data());
             }
-            (*this)[size_++] = group;
+            groups_[size_++] = group;
         }
         void pop_back() { --size_; }
-        void clear() { size_ = 0; }  // the chunks are kept for the next thing
+        void clear() { size_ = 0; }  // the room is kept for the next thing
 
       private:
-        static constexpr unsigned ChunkBits = 12;
-        static constexpr std::size_t ChunkMask = (std::size_t{1} << ChunkBits) - 1;
-        std::vector<std::unique_ptr<Group[]>> chunks_;
+        GrowingRoom room_;
+        Group* groups_ = nullptr;
         std::size_t size_ = 0;
     };
     GroupStore groups_;
@@ -212,7 +210,33 @@ class ThingChecker {
         GroupIndex group = NoGroup;
         std::uint32_t hash = 0;  // of its name, its low half
     };
-    std::vector<NameSlot> nameSlots_;  // a power of two long
+    // The slots, a power of two of them, in room that grows without moving and is kept for the
+    // next thing (a large table takes a huge page, not hundreds of small ones).
+    class NameSlots {
+      public:
+        std::size_t size() const { return size_; }
+        NameSlot& operator[](std::size_t i) { return slots_[i]; }
+        const NameSlot& operator[](std::size_t i) const { return slots_[i]; }
+        void assign(std::size_t size) {
+            room_->mapAtLeast(size * sizeof(NameSlot));
+            slots_ = static_cast<NameSlot*>(room_->data());
+            std::fill_n(slots_, size, NameSlot{});
+            size_ = size;
+        }
+        void clear() { size_ = 0; }
+        void swap(NameSlots& other) noexcept {
+            std::swap(room_, other.room_);
+            std::swap(slots_, other.slots_);
+            std::swap(size_, other.size_);
+        }
+
+      private:
+        std::unique_ptr<GrowingRoom> room_ = std::make_unique<GrowingRoom>();
+        NameSlot* slots_ = nullptr;
+        std::size_t size_ = 0;
+    };
+    NameSlots nameSlots_;
+    NameSlots oldSlots_;  // the room the table is rebuilt from when it grows
     std::size_t namesIndexed_ = 0;
     std::size_t tombstones_ = 0;
     bool indexed_ = false;
