@@ -363,7 +363,7 @@ std::uint32_t nameHash(std::string_view name) {
 
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
-    if (groups_.size() >= Tombstone) throw std::length_error("too many groups in one thing");
+    if (groups_.size() >= LeftInTable) throw std::length_error("too many groups in one thing");
     groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, 0});
     // Room for many names at once: the string is not copied as it grows from small, and only
     // the pages written are ever touched.
@@ -396,10 +396,16 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
         oldSlots_.swap(nameSlots_);
         nameSlots_.assign(size);
         tombstones_ = 0;
+        namesIndexed_ = 0;
         const std::size_t mask = nameSlots_.size() - 1;
         for (std::size_t i = 0; i < oldSlots_.size(); ++i) {
             const NameSlot& old = oldSlots_[i];
             if (old.group == NoGroup || old.group == Tombstone) continue;
+            if (groups_[old.group].sameName == LeftInTable) {  // a name with no open group
+                groups_[old.group].sameName = ClosedGroup;
+                continue;
+            }
+            ++namesIndexed_;
             std::size_t slot = old.hash & mask;
             while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
             nameSlots_[slot] = old;
@@ -411,8 +417,14 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
     if (slot.group == NoGroup) {
         ++namesIndexed_;
         slot.hash = hash;
+        groups_[index].sameName = NoGroup;
+    } else if (groups_[slot.group].sameName == LeftInTable) {
+        groups_[slot.group].sameName = ClosedGroup;
+        groups_[index].sameName = NoGroup;
+    } else {
+        groups_[index].sameName = slot.group;
+        groups_[slot.group].line |= Shadowed;
     }
-    groups_[index].sameName = slot.group;
     slot.group = index;
 }
 
@@ -460,16 +472,26 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
             indexGroup(group, groups_[group].hash);
         }
     }
-    // Crossed groups close the oldest open one first: when that one has the name, its hash is
-    // known already.
-    const bool oldestNamed = firstOpen_ != NoGroup && groupName(firstOpen_) == name;
-    const std::size_t slot = oldestNamed ? slotOf(name, groups_[firstOpen_].hash, firstOpen_)
-                                         : slotOf(name, nameHash(name));
+    // Crossed groups close the oldest open one first. When no later open group has its name,
+    // it is the one, and its name's slot is left as it is: a look-up that finds the slot still
+    // holding it knows that the name has no open group.
+    if (firstOpen_ != NoGroup && (groups_[firstOpen_].line & Shadowed) == 0 &&
+        groupName(firstOpen_) == name) {
+        groups_[firstOpen_].sameName = LeftInTable;
+        return firstOpen_;
+    }
+    const std::size_t slot = slotOf(name, nameHash(name));
     const GroupIndex index = nameSlots_[slot].group;
     if (index == NoGroup) return NoGroup;
-    const Group& group = groups_[index];
+    Group& group = groups_[index];
+    if (group.sameName == LeftInTable) {
+        group.sameName = ClosedGroup;
+        eraseSlot(slot);
+        return NoGroup;
+    }
     if (group.sameName != NoGroup) {
         nameSlots_[slot].group = group.sameName;
+        groups_[group.sameName].line &= ~Shadowed;
     } else {
         eraseSlot(slot);
     }
@@ -510,11 +532,11 @@ void ThingChecker::groupEnd(std::string_view name) {
             text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
             text.put(name);
             text.put(Joined<EndQuote, OfLine>::Text);
-            text.number(closed.line);
+            text.number(closed.line & ~Shadowed);
             text.put(Joined<While, Quote, GroupStartWord>::Text);
             text.put(crossedName);
             text.put(Joined<EndQuote, OfLine>::Text);
-            text.number(crossed.line);
+            text.number(crossed.line & ~Shadowed);
             text.put(" is still open");
         }
         finishFinding();
@@ -525,10 +547,20 @@ void ThingChecker::groupEnd(std::string_view name) {
 // Unlinks the group; groups at the end of the list that are all closed give their room back.
 void ThingChecker::closeGroup(GroupIndex index) {
     Group& group = groups_[index];
-    group.sameName = ClosedGroup;
+    if (group.sameName != LeftInTable) group.sameName = ClosedGroup;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
     (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
     --openGroups_;
+    if (firstOpen_ == NoGroup) {  // none open: the room and the index start again
+        groups_.clear();
+        groupNames_.clear();
+        nameSlots_.clear();
+        namesIndexed_ = tombstones_ = 0;
+        indexed_ = false;
+        return;
+    }
+    // Only the oldest open group is ever left in the table, so while a group is open none of
+    // those is at the end.
     while (!groups_.empty() && groups_.back().sameName == ClosedGroup) {
         groupNames_.resize(groups_.back().nameStart);
         groups_.pop_back();
@@ -543,7 +575,7 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
         {
             Appender text(startFinding(atEndThing ? lineNumber_ : thingLastLine_, true),
                           name.size() + Appender::GroupLineSize + 40);
-            text.groupLine(GroupStartWord, name, group.line);
+            text.groupLine(GroupStartWord, name, group.line & ~Shadowed);
             if (atEndThing) {
                 text.put(" is not closed before 'EndThing;'");
             } else {

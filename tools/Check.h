@@ -103,12 +103,17 @@ class ThingChecker {
         GroupIndex previous;  // NoGroup at the ends
         GroupIndex next;
         GroupIndex sameName;  // the open group of this name opened before it, when indexed;
-                              // ClosedGroup once it is closed
+                              // ClosedGroup or LeftInTable once it is closed
         std::uint32_t hash;   // of its name, once indexed
     };
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
     static constexpr GroupIndex ClosedGroup = NoGroup - 1;
     static constexpr GroupIndex Tombstone = NoGroup - 2;  // a name's slot once it is removed
+    // sameName of a closed group its name's slot still holds: it was the only open group of
+    // its name when it closed.
+    static constexpr GroupIndex LeftInTable = NoGroup - 3;
+    // In Group::line: a group opened after it and still open has its name (kept once indexed).
+    static constexpr std::uint64_t Shadowed = std::uint64_t{1} << 63;
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();

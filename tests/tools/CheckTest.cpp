@@ -216,7 +216,8 @@ TEST(Check, ManyOpenGroupsPairUpAsFewDo) {
 
 // Random group lines against a plain model of the pairing: an End closes the latest open Start
 // of its name, and the first group opened after that one and still open is the one it crosses.
-// Many groups stay open and names repeat, so that the open groups are looked up by name too.
+// Many groups stay open, names repeat, and many Ends close the oldest open group, so that the
+// open groups are looked up by name too.
 TEST(Check, GroupPairingAgreesWithAPlainModel) {
     struct Open {
         std::string name;
@@ -236,8 +237,11 @@ TEST(Check, GroupPairingAgreesWithAPlainModel) {
             ++line;
             std::vector<Open> open;
             for (unsigned i = 0, lines = random() % 700; i < lines; ++i, ++line) {
-                const std::string name = "G" + std::to_string(random() % names);
-                if (random() % 100 < startsInHundred) {
+                std::string name = "G" + std::to_string(random() % names);
+                const bool start = random() % 100 < startsInHundred;
+                // Half the Ends name the oldest open group, as crossed groups close.
+                if (!start && !open.empty() && random() % 2 == 0) name = open.front().name;
+                if (start) {
                     body += "Start" + name + ";\r\n";
                     open.push_back({name, line});
                     continue;
