@@ -20,7 +20,6 @@ namespace Quillmere {
 
 namespace {
 
-constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
 
 std::string quoted(std::string_view text) {
     std::string quoted;
@@ -157,6 +156,27 @@ constexpr std::string_view EndQuote = ";'";
 constexpr std::string_view Closes = " closes ";
 constexpr std::string_view OfLine = " of line ";
 constexpr std::string_view While = " while ";
+
+// Room for a crossing End's finding, and its words.
+constexpr std::size_t CrossingSize(std::size_t name, std::size_t crossedName) {
+    return 2 * name + crossedName + 3 * Appender::GroupLineSize + 32;
+}
+
+void PutCrossing(Appender& text, std::string_view name, std::uint64_t closedLine,
+                 std::string_view crossedName, std::uint64_t crossedLine) {
+    // 'End<name>;' closes 'Start<name>;' of line N while 'Start<crossed>;' of line M
+    text.put(Joined<Quote, GroupEndWord>::Text);
+    text.put(name);
+    text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
+    text.put(name);
+    text.put(Joined<EndQuote, OfLine>::Text);
+    text.number(closedLine);
+    text.put(Joined<While, Quote, GroupStartWord>::Text);
+    text.put(crossedName);
+    text.put(Joined<EndQuote, OfLine>::Text);
+    text.number(crossedLine);
+    text.put(" is still open");
+}
 
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
@@ -365,9 +385,6 @@ void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
     if (groups_.size() >= LeftInTable) throw std::length_error("too many groups in one thing");
     groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, 0});
-    // Room for many names at once: the string is not copied as it grows from small, and only
-    // the pages written are ever touched.
-    if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
@@ -523,21 +540,12 @@ void ThingChecker::groupEnd(std::string_view name) {
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
         const std::string_view crossedName = groupName(closed.next);
+        const std::uint64_t closedLine = closed.line & ~Shadowed;
+        const std::uint64_t crossedLine = crossed.line & ~Shadowed;
         {
             Appender text(startFinding(lineNumber_, true),
-                          2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
-            // 'End<name>;' closes 'Start<name>;' of line N while 'Start<crossed>;' of line M
-            text.put(Joined<Quote, GroupEndWord>::Text);
-            text.put(name);
-            text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
-            text.put(name);
-            text.put(Joined<EndQuote, OfLine>::Text);
-            text.number(closed.line & ~Shadowed);
-            text.put(Joined<While, Quote, GroupStartWord>::Text);
-            text.put(crossedName);
-            text.put(Joined<EndQuote, OfLine>::Text);
-            text.number(crossed.line & ~Shadowed);
-            text.put(" is still open");
+                          CrossingSize(name.size(), crossedName.size()));
+            PutCrossing(text, name, closedLine, crossedName, crossedLine);
         }
         finishFinding();
     }
@@ -562,7 +570,7 @@ void ThingChecker::closeGroup(GroupIndex index) {
     // Only the oldest open group is ever left in the table, so while a group is open none of
     // those is at the end.
     while (!groups_.empty() && groups_.back().sameName == ClosedGroup) {
-        groupNames_.resize(groups_.back().nameStart);
+        groupNames_.shrinkTo(groups_.back().nameStart);
         groups_.pop_back();
     }
 }
@@ -651,6 +659,20 @@ void ThingChecker::finishFinding() {
 
 namespace {
 
+// "FILE:LINE: error: " or "FILE:LINE: warning: ".
+void PutPlace(Appender& out, const std::string& path, std::uint64_t line, bool error) {
+    out.put(path);
+    out.put(':');
+    out.number(line);
+    if (error) {
+        out.put(": error: ");
+    } else {
+        out.put(": warning: ");
+    }
+}
+
+std::size_t PlaceSize(const std::string& path) { return path.size() + Appender::NumberSize + 16; }
+
 // Prints each finding as "FILE:LINE: error: TEXT", gathered in a buffer that `flush` writes out;
 // once standard output fails, `failed` stops the check.
 class PrintingSink : public FindingSink {
@@ -663,15 +685,8 @@ class PrintingSink : public FindingSink {
     }
     TextBuffer* startText(std::uint64_t line, bool error) override {
         if (failed) return nullptr;
-        Appender out(pending_, path->size() + Appender::NumberSize + 16);
-        out.put(*path);
-        out.put(':');
-        out.number(line);
-        if (error) {
-            out.put(": error: ");
-        } else {
-            out.put(": warning: ");
-        }
+        Appender out(pending_, PlaceSize(*path));
+        PutPlace(out, *path, line, error);
         ++(error ? errors : warnings);
         return &pending_;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,7 +208,42 @@ class ThingChecker {
         std::size_t size_ = 0;
     };
     GroupStore groups_;
-    std::string groupNames_;
+    // The names of the groups, one after the other, in room that grows without moving.
+    class NameStore {
+      public:
+        const char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        void append(std::string_view name) {
+            const std::size_t size = name.size();
+            if (size_ + size > room_.mapped()) {
+                room_.mapAtLeast(size_ + size);
+                data_ = static_cast<char*>(room_.data());
+            }
+            char* to = data_ + size_;
+            const char* from = name.data();
+            // Names are short: copied by two moves that may overlap, rather than by a call.
+            if (size >= 8 && size <= 16) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + size - 8, from + size - 8, 8);
+            } else if (size >= 4 && size < 8) {
+                std::memcpy(to, from, 4);
+                std::memcpy(to + size - 4, from + size - 4, 4);
+            } else if (size < 4) {
+                for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+            } else {
+                std::memcpy(to, from, size);
+            }
+            size_ += size;
+        }
+        void shrinkTo(std::size_t size) { size_ = size; }
+        void clear() { size_ = 0; }
+
+      private:
+        GrowingRoom room_;
+        char* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+    NameStore groupNames_;
     GroupIndex firstOpen_ = NoGroup;
     GroupIndex lastOpen_ = NoGroup;
     std::size_t openGroups_ = 0;
