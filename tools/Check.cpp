@@ -162,19 +162,19 @@ constexpr std::size_t CrossingSize(std::size_t name, std::size_t crossedName) {
     return 2 * name + crossedName + 3 * Appender::GroupLineSize + 32;
 }
 
-void PutCrossing(Appender& text, std::string_view name, std::uint64_t closedLine,
-                 std::string_view crossedName, std::uint64_t crossedLine) {
+void PutCrossing(Appender& text, std::string_view name, std::string_view closedLine,
+                 std::string_view crossedName, std::string_view crossedLine) {
     // 'End<name>;' closes 'Start<name>;' of line N while 'Start<crossed>;' of line M
     text.put(Joined<Quote, GroupEndWord>::Text);
     text.put(name);
     text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
     text.put(name);
     text.put(Joined<EndQuote, OfLine>::Text);
-    text.number(closedLine);
+    text.put(closedLine);
     text.put(Joined<While, Quote, GroupStartWord>::Text);
     text.put(crossedName);
     text.put(Joined<EndQuote, OfLine>::Text);
-    text.number(crossedLine);
+    text.put(crossedLine);
     text.put(" is still open");
 }
 
@@ -445,6 +445,43 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
     slot.group = index;
 }
 
+// Indexes every open group into the empty table at once, in the order they were opened: no
+// group is closed and no name is there yet, so a slot is either empty or holds an earlier group
+// of the same name.
+void ThingChecker::indexOpenGroups() {
+    const std::size_t mask = nameSlots_.size() - 1;
+    // The table's slots lie far apart: each group's is fetched some groups ahead.
+    constexpr int Ahead = 8;
+    GroupIndex ahead = firstOpen_;
+    auto fetchAhead = [&] {
+        Group& group = groups_[ahead];
+        group.hash = nameHash(groupName(ahead));
+        __builtin_prefetch(&nameSlots_[group.hash & mask]);
+        ahead = group.next;
+    };
+    for (int steps = 0; ahead != NoGroup && steps < Ahead; ++steps) fetchAhead();
+    for (GroupIndex index = firstOpen_; index != NoGroup; index = groups_[index].next) {
+        if (ahead != NoGroup) fetchAhead();
+        Group& group = groups_[index];
+        const std::uint32_t hash = group.hash;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            NameSlot& entry = nameSlots_[slot];
+            if (entry.group == NoGroup) {
+                entry = NameSlot{index, hash};
+                group.sameName = NoGroup;
+                ++namesIndexed_;
+                break;
+            }
+            if (entry.hash == hash && groupName(entry.group) == groupName(index)) {
+                group.sameName = entry.group;
+                groups_[entry.group].line |= Shadowed;
+                entry.group = index;
+                break;
+            }
+        }
+    }
+}
+
 // A removed name leaves a mark that look-ups step over, so that no later entry has to move;
 // the marks go when the table is next rebuilt.
 void ThingChecker::eraseSlot(std::size_t slot) {
@@ -471,23 +508,8 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         std::size_t slots = 64;
         while (3 * slots < 4 * (open + 1)) slots *= 2;
         nameSlots_.assign(slots);
-        tombstones_ = 0;
-        // The table's slots lie far apart: each group's is fetched some groups ahead.
-        constexpr int Ahead = 8;
-        GroupIndex ahead = firstOpen_;
-        for (int steps = 0; ahead != NoGroup && steps < Ahead; ++steps) {
-            groups_[ahead].hash = nameHash(groupName(ahead));
-            prefetchSlotOf(ahead);
-            ahead = groups_[ahead].next;
-        }
-        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) {
-            if (ahead != NoGroup) {
-                groups_[ahead].hash = nameHash(groupName(ahead));
-                prefetchSlotOf(ahead);
-                ahead = groups_[ahead].next;
-            }
-            indexGroup(group, groups_[group].hash);
-        }
+        namesIndexed_ = tombstones_ = 0;
+        indexOpenGroups();
     }
     // Crossed groups close the oldest open one first. When no later open group has its name,
     // it is the one, and its name's slot is left as it is: a look-up that finds the slot still
@@ -545,7 +567,8 @@ void ThingChecker::groupEnd(std::string_view name) {
         {
             Appender text(startFinding(lineNumber_, true),
                           CrossingSize(name.size(), crossedName.size()));
-            PutCrossing(text, name, closedLine, crossedName, crossedLine);
+            PutCrossing(text, name, closedLines_.digitsOf(closedLine), crossedName,
+                        crossedLines_.digitsOf(crossedLine));
         }
         finishFinding();
     }
@@ -660,10 +683,10 @@ void ThingChecker::finishFinding() {
 namespace {
 
 // "FILE:LINE: error: " or "FILE:LINE: warning: ".
-void PutPlace(Appender& out, const std::string& path, std::uint64_t line, bool error) {
+void PutPlace(Appender& out, const std::string& path, std::string_view line, bool error) {
     out.put(path);
     out.put(':');
-    out.number(line);
+    out.put(line);
     if (error) {
         out.put(": error: ");
     } else {
@@ -686,7 +709,7 @@ class PrintingSink : public FindingSink {
     TextBuffer* startText(std::uint64_t line, bool error) override {
         if (failed) return nullptr;
         Appender out(pending_, PlaceSize(*path));
-        PutPlace(out, *path, line, error);
+        PutPlace(out, *path, lines_.digitsOf(line), error);
         ++(error ? errors : warnings);
         return &pending_;
     }
@@ -706,6 +729,7 @@ class PrintingSink : public FindingSink {
   private:
     static constexpr std::size_t PendingLimit = 1 << 16;
     TextBuffer pending_;
+    CountedNumber lines_;  // of the findings
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,41 @@ class TextBuffer {
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+};
+
+// A number written again and again, mostly one more than the time before (findings come in
+// line order, and crossed groups close in the order they opened): its digits are kept and
+// counted up in place, as `cat -n` counts its lines, rather than made anew.
+class CountedNumber {
+  public:
+    CountedNumber() { std::fill(std::begin(digits_), std::end(digits_), '0'); }
+    CountedNumber(const CountedNumber&) = delete;
+    CountedNumber& operator=(const CountedNumber&) = delete;
+
+    std::string_view digitsOf(std::uint64_t value) {
+        if (value == value_ + 1 && value != 0) {
+            std::size_t digit = Room - 1;
+            while (digits_[digit] == '9') digits_[digit--] = '0';  // stops at a '0' before them
+            ++digits_[digit];
+            first_ = std::min(first_, digit);
+        } else if (value != value_) {
+            first_ = Room;
+            std::uint64_t rest = value;
+            do {
+                digits_[--first_] = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            std::fill(digits_, digits_ + first_, '0');
+        }
+        value_ = value;
+        return {digits_ + first_, Room - first_};
+    }
+
+  private:
+    static constexpr std::size_t Room = 21;  // the largest 64-bit number, and a '0' before it
+    char digits_[Room];
+    std::size_t first_ = Room - 1;  // where the digits start; 0 to begin with
+    std::uint64_t value_ = 0;
 };
 
 class FindingSink {
@@ -126,6 +162,7 @@ class ThingChecker {
     void groupEnd(std::string_view name);
     GroupIndex takeLastOpenGroup(std::string_view name);
     void indexGroup(GroupIndex index, std::uint32_t hash);
+    void indexOpenGroups();
     void prefetchSlotOf(GroupIndex index) const;
     // The slot of `name`, or the empty one where it would go. `named`, when given, is an open
     // group of that name.
@@ -157,6 +194,8 @@ class ThingChecker {
     Finding finding_{};             // reported, its text rebuilt for each finding
     TextBuffer scratch_;            // a finding's text for a sink that does not take it in place
     TextBuffer* direct_ = nullptr;  // the sink's output the finding is written into
+    CountedNumber closedLines_;     // of the groups crossing findings name
+    CountedNumber crossedLines_;
 
     LineScanner scanner_;
     std::uint64_t lineNumber_ = 0;    // of the line being read

@@ -273,6 +273,18 @@ TEST(Check, GroupPairingAgreesWithAPlainModel) {
     }
 }
 
+// A number counted up in place shows what std::to_string shows, carries and jumps included.
+TEST(Check, CountedNumberShowsItsValue) {
+    const std::uint64_t values[] = {0, 1, 2, 9, 10, 11, 99, 100, 101, 5, 6, 999, 1000, 1000,
+                                    99999, 100000, 7, 18446744073709551614u,
+                                    18446744073709551615u, 0, 1};
+    CountedNumber number;
+    for (std::uint64_t value : values)
+        EXPECT_EQ(number.digitsOf(value), std::to_string(value)) << value;
+    for (std::uint64_t value = 1; value < 20000; ++value)
+        ASSERT_EQ(number.digitsOf(value), std::to_string(value));
+}
+
 TEST(Check, UidsAreSharedByTheFilesOfOneCheck) {
     std::string first = inSection(Thing);
     std::string second = inSection("NewThing Marker;\r\nUID 2;\r\nEndThing;\r\n" + Thing);
