@@ -384,7 +384,10 @@ std::uint32_t nameHash(std::string_view name) {
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
     if (groups_.size() >= LeftInTable) throw std::length_error("too many groups in one thing");
-    groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, 0});
+    if (groupNames_.size() + name.size() > UINT32_MAX)
+        throw std::length_error("the group names of one thing take more than 4 GiB");
+    groups_.push_back(Group{lineNumber_, static_cast<std::uint32_t>(groupNames_.size()),
+                            lastOpen_, NoGroup, NoGroup});
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
@@ -429,7 +432,6 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
         }
     }
     const std::string_view name = groupName(index);
-    groups_[index].hash = hash;
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
     if (slot.group == NoGroup) {
         ++namesIndexed_;
@@ -451,19 +453,23 @@ void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
 void ThingChecker::indexOpenGroups() {
     const std::size_t mask = nameSlots_.size() - 1;
     // The table's slots lie far apart: each group's is fetched some groups ahead.
-    constexpr int Ahead = 8;
+    // The hashes of the groups fetched ahead wait in a ring.
+    constexpr unsigned Ahead = 8;
+    std::array<std::uint32_t, Ahead> hashes{};
+    unsigned fetched = 0;
     GroupIndex ahead = firstOpen_;
     auto fetchAhead = [&] {
-        Group& group = groups_[ahead];
-        group.hash = nameHash(groupName(ahead));
-        __builtin_prefetch(&nameSlots_[group.hash & mask]);
-        ahead = group.next;
+        const std::uint32_t hash = nameHash(groupName(ahead));
+        __builtin_prefetch(&nameSlots_[hash & mask]);
+        hashes[fetched++ % Ahead] = hash;
+        ahead = groups_[ahead].next;
     };
-    for (int steps = 0; ahead != NoGroup && steps < Ahead; ++steps) fetchAhead();
-    for (GroupIndex index = firstOpen_; index != NoGroup; index = groups_[index].next) {
+    for (unsigned steps = 0; ahead != NoGroup && steps < Ahead; ++steps) fetchAhead();
+    for (GroupIndex index = firstOpen_, taken = 0; index != NoGroup;
+         index = groups_[index].next, ++taken) {
+        const std::uint32_t hash = hashes[taken % Ahead];
         if (ahead != NoGroup) fetchAhead();
         Group& group = groups_[index];
-        const std::uint32_t hash = group.hash;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             NameSlot& entry = nameSlots_[slot];
             if (entry.group == NoGroup) {
@@ -542,7 +548,7 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
 }
 
 void ThingChecker::prefetchSlotOf(GroupIndex index) const {
-    __builtin_prefetch(&nameSlots_[groups_[index].hash & (nameSlots_.size() - 1)]);
+    __builtin_prefetch(&nameSlots_[nameHash(groupName(index)) & (nameSlots_.size() - 1)]);
 }
 
 void ThingChecker::groupEnd(std::string_view name) {

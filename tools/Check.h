@@ -134,15 +134,17 @@ class ThingChecker {
     // were opened.
     // Groups are numbered in 32 bits: that many groups' records would not fit in memory.
     using GroupIndex = std::uint32_t;
+    // 24 bytes: tens of thousands of open groups are touched once each, and the fewer pages
+    // the better.
     struct Group {
-        std::size_t nameStart;  // in groupNames_, up to the next group's name or the end
         std::uint64_t line;
-        GroupIndex previous;  // NoGroup at the ends
+        std::uint32_t nameStart;  // in groupNames_, up to the next group's name or the end
+        GroupIndex previous;      // NoGroup at the ends
         GroupIndex next;
         GroupIndex sameName;  // the open group of this name opened before it, when indexed;
                               // ClosedGroup or LeftInTable once it is closed
-        std::uint32_t hash;   // of its name, once indexed
     };
+    static_assert(sizeof(Group) == 24);
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
     static constexpr GroupIndex ClosedGroup = NoGroup - 1;
     static constexpr GroupIndex Tombstone = NoGroup - 2;  // a name's slot once it is removed
