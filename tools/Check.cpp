@@ -402,7 +402,7 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
     // A name has one slot: the slot of a group known to have the name is that one.
     while (nameSlots_[slot].group != NoGroup && nameSlots_[slot].group != named &&
            (nameSlots_[slot].hash != hash || nameSlots_[slot].group == Tombstone ||
-            groupName(nameSlots_[slot].group) != name))
+            !SameGroupName(groupName(nameSlots_[slot].group), name)))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -478,7 +478,7 @@ void ThingChecker::indexOpenGroups() {
                 ++namesIndexed_;
                 break;
             }
-            if (entry.hash == hash && groupName(entry.group) == groupName(index)) {
+            if (entry.hash == hash && SameGroupName(groupName(entry.group), groupName(index))) {
                 group.sameName = entry.group;
                 groups_[entry.group].line |= Shadowed;
                 entry.group = index;
@@ -504,7 +504,7 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         constexpr int FewSteps = 16;
         GroupIndex index = lastOpen_;
         for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
-            if (groupName(index) == name) return index;
+            if (SameGroupName(groupName(index), name)) return index;
             index = groups_[index].previous;
         }
         if (index == NoGroup) return NoGroup;
@@ -521,7 +521,7 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
     // it is the one, and its name's slot is left as it is: a look-up that finds the slot still
     // holding it knows that the name has no open group.
     if (firstOpen_ != NoGroup && (groups_[firstOpen_].line & Shadowed) == 0 &&
-        groupName(firstOpen_) == name) {
+        SameGroupName(groupName(firstOpen_), name)) {
         groups_[firstOpen_].sameName = LeftInTable;
         return firstOpen_;
     }

@@ -118,6 +118,32 @@ class UidRegistry {
 // markers are looked for before a line's first NUL. Findings are reported as they are made, in
 // line order.
 
+// Whether two group names are the same. They are short: compared by loads of a fixed size that
+// may overlap, not by a call.
+inline bool SameGroupName(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    auto load = [](const char* at, auto word) {
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    if (size >= 8 && size <= 16)
+        return load(x, std::uint64_t{}) == load(y, std::uint64_t{}) &&
+               load(x + size - 8, std::uint64_t{}) == load(y + size - 8, std::uint64_t{});
+    if (size >= 4 && size < 8)
+        return load(x, std::uint32_t{}) == load(y, std::uint32_t{}) &&
+               load(x + size - 4, std::uint32_t{}) == load(y + size - 4, std::uint32_t{});
+    if (size < 4) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (x[i] != y[i]) return false;
+        }
+        return true;
+    }
+    return std::memcmp(x, y, size) == 0;
+}
+
 class ThingChecker {
   public:
     // `fileNames` names the files of the check by index, as findings show them (UTF-8), for
