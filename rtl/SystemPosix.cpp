@@ -59,12 +59,12 @@ void MapAtOnce(void* memory, std::size_t size) {
 namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
-constexpr std::size_t FirstRoom = std::size_t{128} << 10;
+constexpr std::size_t FirstRoom = std::size_t{16} << 10;
 // Address space is plentiful in 64 bits; less is asked for when a system refuses that much.
 constexpr std::size_t MostRoom = std::size_t{1} << 37;
 constexpr std::size_t LeastRoom = std::size_t{64} << 20;
 
-// What to map for `size`: 128 KiB first, which most arrays never outgrow, then whole 2 MiB
+// What to map for `size`: 16 KiB first, which most arrays never outgrow, then whole 2 MiB
 // pages after it.
 std::size_t RoomFor(std::size_t size) {
     if (size <= FirstRoom) return FirstRoom;
@@ -80,7 +80,7 @@ GrowingRoom::~GrowingRoom() {
 void GrowingRoom::mapAtLeast(std::size_t size) {
     if (size <= mapped_) return;
     if (base_ == nullptr) {
-        // Reserved with a huge page to spare, so that the room after the first 128 KiB starts
+        // Reserved with a huge page to spare, so that the room after the first 16 KiB starts
         // on one; what lies outside is given back.
         for (std::size_t room = MostRoom; room >= LeastRoom && base_ == nullptr; room /= 2) {
             void* at = mmap(nullptr, room + HugePage, PROT_NONE,

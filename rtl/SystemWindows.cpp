@@ -81,12 +81,12 @@ void MapAtOnce(void*, std::size_t) {}
 namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
-constexpr std::size_t FirstRoom = std::size_t{128} << 10;
+constexpr std::size_t FirstRoom = std::size_t{16} << 10;
 // Address space is plentiful in 64 bits; less is asked for when a system refuses that much.
 constexpr std::size_t MostRoom = std::size_t{1} << 37;
 constexpr std::size_t LeastRoom = std::size_t{64} << 20;
 
-// What to map for `size`: 128 KiB first, which most arrays never outgrow, then whole 2 MiB
+// What to map for `size`: 16 KiB first, which most arrays never outgrow, then whole 2 MiB
 // pages after it.
 std::size_t RoomFor(std::size_t size) {
     if (size <= FirstRoom) return FirstRoom;
