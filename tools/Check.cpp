@@ -20,7 +20,6 @@ namespace Quillmere {
 
 namespace {
 
-
 std::string quoted(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size() + 2);
@@ -386,8 +385,8 @@ void ThingChecker::groupStart(std::string_view name) {
     if (groups_.size() >= LeftInTable) throw std::length_error("too many groups in one thing");
     if (groupNames_.size() + name.size() > UINT32_MAX)
         throw std::length_error("the group names of one thing take more than 4 GiB");
-    groups_.push_back(Group{lineNumber_, static_cast<std::uint32_t>(groupNames_.size()),
-                            lastOpen_, NoGroup, NoGroup});
+    groups_.push_back(Group{lineNumber_, static_cast<std::uint32_t>(groupNames_.size()), lastOpen_,
+                            NoGroup, NoGroup});
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;

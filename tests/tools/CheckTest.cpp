@@ -1,6 +1,11 @@
 // tngtool check: one small file per finding, clean files, and line numbers that agree with the
 // reader's however the bytes arrive.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -275,14 +280,65 @@ TEST(Check, GroupPairingAgreesWithAPlainModel) {
 
 // A number counted up in place shows what std::to_string shows, carries and jumps included.
 TEST(Check, CountedNumberShowsItsValue) {
-    const std::uint64_t values[] = {0, 1, 2, 9, 10, 11, 99, 100, 101, 5, 6, 999, 1000, 1000,
-                                    99999, 100000, 7, 18446744073709551614u,
-                                    18446744073709551615u, 0, 1};
+    std::vector<std::uint64_t> values = {0, 1, 2, 9, 10, 11, 99, 100, 101, 5, 6, 999, 1000};
+    values.insert(values.end(), {1000, 99999, 100000, 7, 99999999, 100000000, 12345678});
+    values.insert(values.end(), {UINT64_MAX - 1, UINT64_MAX, 0, 1});
     CountedNumber number;
     for (std::uint64_t value : values)
         EXPECT_EQ(number.digitsOf(value), std::to_string(value)) << value;
     for (std::uint64_t value = 1; value < 20000; ++value)
         ASSERT_EQ(number.digitsOf(value), std::to_string(value));
+}
+
+// With little address space (ulimit -v), the rooms of a thing's groups take what they are given
+// and move when they need more, rather than one taking it all: 100,000 crossed groups are still
+// paired, each End but the last crossing the group opened after its own.
+TEST(Check, CrossedGroupsPairWithLittleAddressSpace) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs fork and an address-space limit of its own";
+#else
+    constexpr int Groups = 100000;
+    std::string body = "NewThing Object;\r\n";
+    for (int i = 0; i < Groups; ++i)
+        body.append("StartG").append(std::to_string(i)).append(";\r\n");
+    for (int i = 0; i < Groups; ++i) body.append("EndG").append(std::to_string(i)).append(";\r\n");
+    body += "EndThing;\r\n";
+    const std::string bytes = inSection(body);
+    std::size_t pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    ASSERT_GT(pages, 0u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process has now and 48 MiB more.
+        const rlim_t most =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+            (rlim_t{48} << 20);
+        const struct rlimit limit = {most, most};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        struct CountingSink : FindingSink {
+            void report(const Finding&) override { ++findings; }
+            int findings = 0;
+        } sink;
+        try {
+            static const std::vector<std::string> names = {"f"};
+            UidRegistry uids;
+            ThingChecker checker(0, names, uids, sink);
+            checker.feed(bytes);
+            checker.finish();
+        } catch (const std::bad_alloc&) {
+            _exit(2);
+        }
+        _exit(sink.findings == Groups - 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong findings, 2: out of memory";
+#endif
 }
 
 TEST(Check, UidsAreSharedByTheFilesOfOneCheck) {
