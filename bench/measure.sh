@@ -53,18 +53,20 @@ if command -v hyperfine >/dev/null 2>&1; then
         tail -n 1 "$scratch/times.csv" | awk -F, '{ printf "%.6f\n", $(NF-1) }'
     }
 else
-    timer="date +%s%N loops"
+    # Bash's own clock, in microseconds: `$(date +%s%N)` would put the start of a date process
+    # into every figure (1.4 ms on this machine).
+    timer="EPOCHREALTIME loops"
     best_seconds() {
         local best="" start end elapsed run
         eval "$1"
         for ((run = 0; run < runs; run++)); do
-            start=$(date +%s%N)
+            start=${EPOCHREALTIME/[.,]/}
             eval "$1"
-            end=$(date +%s%N)
+            end=${EPOCHREALTIME/[.,]/}
             elapsed=$((end - start))
             if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
         done
-        awk -v ns="$best" 'BEGIN { printf "%.6f\n", ns / 1e9 }'
+        awk -v us="$best" 'BEGIN { printf "%.6f\n", us / 1e6 }'
     }
 fi
 

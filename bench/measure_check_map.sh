@@ -23,16 +23,18 @@ done
 scratch=$(mktemp -d "$data_dir/measure.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# Bash's own clock, in microseconds: `$(date +%s%N)` would put the start of a date process into
+# every figure (1.4 ms on this machine, an eighth of what the crossed-groups file takes).
 best_ms() {  # best_ms COMMAND: the shortest wall-clock time of RUNS runs, after one warm-up
     local best="" start end run
     eval "$1"
     for ((run = 0; run < runs; run++)); do
-        start=$(date +%s%N)
+        start=${EPOCHREALTIME/[.,]/}
         eval "$1"
-        end=$(date +%s%N)
+        end=${EPOCHREALTIME/[.,]/}
         if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
     done
-    awk -v ns="$best" 'BEGIN { printf "%.1f\n", ns / 1e6 }'
+    awk -v us="$best" 'BEGIN { printf "%.1f\n", us / 1e3 }'
 }
 
 big=$data_dir/100mb.tng

@@ -10,22 +10,26 @@ namespace Quillmere {
 namespace {
 
 constexpr std::size_t WriteBufferSize = 1 << 20;
+constexpr std::size_t LargePiece = 1 << 16;
 
 }  // namespace
 
-FileSink::FileSink(int fd) : fd_(fd), buffer_(new char[WriteBufferSize]) {}
+FileSink::FileSink(int fd) : fd_(fd) {}
 
 void FileSink::write(std::string_view bytes) {
     if (used_ + bytes.size() > WriteBufferSize) flush();
-    if (bytes.size() >= WriteBufferSize) {
+    // A large piece with nothing before it goes out as it is, not copied into the buffer first.
+    if (bytes.size() >= WriteBufferSize || (used_ == 0 && bytes.size() >= LargePiece)) {
         writeAll(bytes);
         return;
     }
+    if (!buffer_) buffer_.reset(new char[WriteBufferSize]);  // made when first needed
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
 void FileSink::flush() {
+    if (used_ == 0) return;
     writeAll(std::string_view(buffer_.get(), used_));
     used_ = 0;
 }

@@ -20,8 +20,6 @@ namespace Quillmere {
 
 namespace {
 
-constexpr std::size_t NamesRoom = std::size_t{1} << 20;  // bytes of group names
-
 std::string quoted(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size() + 2);
@@ -157,6 +155,27 @@ constexpr std::string_view EndQuote = ";'";
 constexpr std::string_view Closes = " closes ";
 constexpr std::string_view OfLine = " of line ";
 constexpr std::string_view While = " while ";
+
+// Room for a crossing End's finding, and its words.
+constexpr std::size_t CrossingSize(std::size_t name, std::size_t crossedName) {
+    return 2 * name + crossedName + 3 * Appender::GroupLineSize + 32;
+}
+
+void PutCrossing(Appender& text, std::string_view name, std::string_view closedLine,
+                 std::string_view crossedName, std::string_view crossedLine) {
+    // 'End<name>;' closes 'Start<name>;' of line N while 'Start<crossed>;' of line M
+    text.put(Joined<Quote, GroupEndWord>::Text);
+    text.put(name);
+    text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
+    text.put(name);
+    text.put(Joined<EndQuote, OfLine>::Text);
+    text.put(closedLine);
+    text.put(Joined<While, Quote, GroupStartWord>::Text);
+    text.put(crossedName);
+    text.put(Joined<EndQuote, OfLine>::Text);
+    text.put(crossedLine);
+    text.put(" is still open");
+}
 
 // "007" and "7" are the same number to the game.
 std::string_view withoutLeadingZeros(std::string_view uid) {
@@ -363,14 +382,15 @@ std::uint32_t nameHash(std::string_view name) {
 
 void ThingChecker::groupStart(std::string_view name) {
     const auto index = static_cast<GroupIndex>(groups_.size());
-    if (groups_.size() >= ClosedGroup) throw std::length_error("too many groups in one thing");
-    groups_.push_back(Group{groupNames_.size(), lineNumber_, lastOpen_, NoGroup, NoGroup, 0});
-    // Room for many names at once: the string is not copied as it grows from small, and only
-    // the pages written are ever touched.
-    if (groupNames_.capacity() < NamesRoom) groupNames_.reserve(NamesRoom);
+    if (groups_.size() >= LeftInTable) throw std::length_error("too many groups in one thing");
+    if (groupNames_.size() + name.size() > UINT32_MAX)
+        throw std::length_error("the group names of one thing take more than 4 GiB");
+    groups_.push_back(Group{lineNumber_, static_cast<std::uint32_t>(groupNames_.size()), lastOpen_,
+                            NoGroup, NoGroup});
     groupNames_.append(name);
     (lastOpen_ == NoGroup ? firstOpen_ : groups_[lastOpen_].next) = index;
     lastOpen_ = index;
+    ++openGroups_;
     if (indexed_) indexGroup(index, nameHash(name));
 }
 
@@ -380,7 +400,8 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
     std::size_t slot = hash & mask;
     // A name has one slot: the slot of a group known to have the name is that one.
     while (nameSlots_[slot].group != NoGroup && nameSlots_[slot].group != named &&
-           (nameSlots_[slot].hash != hash || groupName(nameSlots_[slot].group) != name))
+           (nameSlots_[slot].hash != hash || nameSlots_[slot].group == Tombstone ||
+            !SameGroupName(groupName(nameSlots_[slot].group), name)))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -388,42 +409,90 @@ std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
 // Makes the open group `index` the latest of its name; the table stays at most three quarters
 // full, as small as that allows: its look-ups are mostly cache misses.
 void ThingChecker::indexGroup(GroupIndex index, std::uint32_t hash) {
-    if (4 * (namesIndexed_ + 1) > 3 * nameSlots_.size()) {
-        std::vector<NameSlot> slots(std::max<std::size_t>(64, 2 * nameSlots_.size()));
-        slots.swap(nameSlots_);
+    if (4 * (namesIndexed_ + tombstones_ + 1) > 3 * nameSlots_.size()) {
+        std::size_t size = std::max<std::size_t>(64, nameSlots_.size());
+        while (4 * (namesIndexed_ + 1) > 3 * size / 2) size *= 2;
+        oldSlots_.swap(nameSlots_);
+        nameSlots_.assign(size);
+        tombstones_ = 0;
+        namesIndexed_ = 0;
         const std::size_t mask = nameSlots_.size() - 1;
-        for (const NameSlot& old : slots) {
-            if (old.group == NoGroup) continue;
+        for (std::size_t i = 0; i < oldSlots_.size(); ++i) {
+            const NameSlot& old = oldSlots_[i];
+            if (old.group == NoGroup || old.group == Tombstone) continue;
+            if (groups_[old.group].sameName == LeftInTable) {  // a name with no open group
+                groups_[old.group].sameName = ClosedGroup;
+                continue;
+            }
+            ++namesIndexed_;
             std::size_t slot = old.hash & mask;
             while (nameSlots_[slot].group != NoGroup) slot = (slot + 1) & mask;
             nameSlots_[slot] = old;
         }
     }
     const std::string_view name = groupName(index);
-    groups_[index].hash = hash;
     NameSlot& slot = nameSlots_[slotOf(name, hash)];
     if (slot.group == NoGroup) {
         ++namesIndexed_;
         slot.hash = hash;
+        groups_[index].sameName = NoGroup;
+    } else if (groups_[slot.group].sameName == LeftInTable) {
+        groups_[slot.group].sameName = ClosedGroup;
+        groups_[index].sameName = NoGroup;
+    } else {
+        groups_[index].sameName = slot.group;
+        groups_[slot.group].line |= Shadowed;
     }
-    groups_[index].sameName = slot.group;
     slot.group = index;
 }
 
-// Linear probing's deletion: later entries of the probe run move up into the gap.
-void ThingChecker::eraseSlot(std::size_t slot) {
+// Indexes every open group into the empty table at once, in the order they were opened: no
+// group is closed and no name is there yet, so a slot is either empty or holds an earlier group
+// of the same name.
+void ThingChecker::indexOpenGroups() {
     const std::size_t mask = nameSlots_.size() - 1;
-    for (std::size_t next = (slot + 1) & mask; nameSlots_[next].group != NoGroup;
-         next = (next + 1) & mask) {
-        const std::size_t home = nameSlots_[next].hash & mask;
-        // The entry may fill the gap when its home does not lie after the gap in its run.
-        if (((next - home) & mask) >= ((next - slot) & mask)) {
-            nameSlots_[slot] = nameSlots_[next];
-            slot = next;
+    // The table's slots lie far apart: each group's is fetched some groups ahead.
+    // The hashes of the groups fetched ahead wait in a ring.
+    constexpr unsigned Ahead = 8;
+    std::array<std::uint32_t, Ahead> hashes{};
+    unsigned fetched = 0;
+    GroupIndex ahead = firstOpen_;
+    auto fetchAhead = [&] {
+        const std::uint32_t hash = nameHash(groupName(ahead));
+        __builtin_prefetch(&nameSlots_[hash & mask]);
+        hashes[fetched++ % Ahead] = hash;
+        ahead = groups_[ahead].next;
+    };
+    for (unsigned steps = 0; ahead != NoGroup && steps < Ahead; ++steps) fetchAhead();
+    for (GroupIndex index = firstOpen_, taken = 0; index != NoGroup;
+         index = groups_[index].next, ++taken) {
+        const std::uint32_t hash = hashes[taken % Ahead];
+        if (ahead != NoGroup) fetchAhead();
+        Group& group = groups_[index];
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            NameSlot& entry = nameSlots_[slot];
+            if (entry.group == NoGroup) {
+                entry = NameSlot{index, hash};
+                group.sameName = NoGroup;
+                ++namesIndexed_;
+                break;
+            }
+            if (entry.hash == hash && SameGroupName(groupName(entry.group), groupName(index))) {
+                group.sameName = entry.group;
+                groups_[entry.group].line |= Shadowed;
+                entry.group = index;
+                break;
+            }
         }
     }
-    nameSlots_[slot].group = NoGroup;
+}
+
+// A removed name leaves a mark that look-ups step over, so that no later entry has to move;
+// the marks go when the table is next rebuilt.
+void ThingChecker::eraseSlot(std::size_t slot) {
+    nameSlots_[slot].group = Tombstone;
     --namesIndexed_;
+    ++tombstones_;
 }
 
 // The group of that name opened last and still open, or NoGroup; no longer listed by name.
@@ -434,44 +503,39 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
         constexpr int FewSteps = 16;
         GroupIndex index = lastOpen_;
         for (int steps = 0; index != NoGroup && steps < FewSteps; ++steps) {
-            if (groupName(index) == name) return index;
+            if (SameGroupName(groupName(index), name)) return index;
             index = groups_[index].previous;
         }
         if (index == NoGroup) return NoGroup;
         indexed_ = true;
         // Room for every open group at once: the table is not grown step by step meanwhile.
-        std::size_t open = 0;
-        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) ++open;
+        const std::size_t open = openGroups_;
         std::size_t slots = 64;
         while (3 * slots < 4 * (open + 1)) slots *= 2;
-        nameSlots_.assign(slots, NameSlot{});
-        // The table's slots lie far apart: each group's is fetched some groups ahead.
-        constexpr int Ahead = 8;
-        GroupIndex ahead = firstOpen_;
-        for (int steps = 0; ahead != NoGroup && steps < Ahead; ++steps) {
-            groups_[ahead].hash = nameHash(groupName(ahead));
-            prefetchSlotOf(ahead);
-            ahead = groups_[ahead].next;
-        }
-        for (GroupIndex group = firstOpen_; group != NoGroup; group = groups_[group].next) {
-            if (ahead != NoGroup) {
-                groups_[ahead].hash = nameHash(groupName(ahead));
-                prefetchSlotOf(ahead);
-                ahead = groups_[ahead].next;
-            }
-            indexGroup(group, groups_[group].hash);
-        }
+        nameSlots_.assign(slots);
+        namesIndexed_ = tombstones_ = 0;
+        indexOpenGroups();
     }
-    // Crossed groups close the oldest open one first: when that one has the name, its hash is
-    // known already.
-    const bool oldestNamed = firstOpen_ != NoGroup && groupName(firstOpen_) == name;
-    const std::size_t slot = oldestNamed ? slotOf(name, groups_[firstOpen_].hash, firstOpen_)
-                                         : slotOf(name, nameHash(name));
+    // Crossed groups close the oldest open one first. When no later open group has its name,
+    // it is the one, and its name's slot is left as it is: a look-up that finds the slot still
+    // holding it knows that the name has no open group.
+    if (firstOpen_ != NoGroup && (groups_[firstOpen_].line & Shadowed) == 0 &&
+        SameGroupName(groupName(firstOpen_), name)) {
+        groups_[firstOpen_].sameName = LeftInTable;
+        return firstOpen_;
+    }
+    const std::size_t slot = slotOf(name, nameHash(name));
     const GroupIndex index = nameSlots_[slot].group;
     if (index == NoGroup) return NoGroup;
-    const Group& group = groups_[index];
+    Group& group = groups_[index];
+    if (group.sameName == LeftInTable) {
+        group.sameName = ClosedGroup;
+        eraseSlot(slot);
+        return NoGroup;
+    }
     if (group.sameName != NoGroup) {
         nameSlots_[slot].group = group.sameName;
+        groups_[group.sameName].line &= ~Shadowed;
     } else {
         eraseSlot(slot);
     }
@@ -483,7 +547,7 @@ ThingChecker::GroupIndex ThingChecker::takeLastOpenGroup(std::string_view name) 
 }
 
 void ThingChecker::prefetchSlotOf(GroupIndex index) const {
-    __builtin_prefetch(&nameSlots_[groups_[index].hash & (nameSlots_.size() - 1)]);
+    __builtin_prefetch(&nameSlots_[nameHash(groupName(index)) & (nameSlots_.size() - 1)]);
 }
 
 void ThingChecker::groupEnd(std::string_view name) {
@@ -503,21 +567,13 @@ void ThingChecker::groupEnd(std::string_view name) {
     if (closed.next != NoGroup) {
         const Group& crossed = groups_[closed.next];
         const std::string_view crossedName = groupName(closed.next);
+        const std::uint64_t closedLine = closed.line & ~Shadowed;
+        const std::uint64_t crossedLine = crossed.line & ~Shadowed;
         {
             Appender text(startFinding(lineNumber_, true),
-                          2 * name.size() + crossedName.size() + 3 * Appender::GroupLineSize + 32);
-            // 'End<name>;' closes 'Start<name>;' of line N while 'Start<crossed>;' of line M
-            text.put(Joined<Quote, GroupEndWord>::Text);
-            text.put(name);
-            text.put(Joined<EndQuote, Closes, Quote, GroupStartWord>::Text);
-            text.put(name);
-            text.put(Joined<EndQuote, OfLine>::Text);
-            text.number(closed.line);
-            text.put(Joined<While, Quote, GroupStartWord>::Text);
-            text.put(crossedName);
-            text.put(Joined<EndQuote, OfLine>::Text);
-            text.number(crossed.line);
-            text.put(" is still open");
+                          CrossingSize(name.size(), crossedName.size()));
+            PutCrossing(text, name, closedLines_.digitsOf(closedLine), crossedName,
+                        crossedLines_.digitsOf(crossedLine));
         }
         finishFinding();
     }
@@ -527,11 +583,22 @@ void ThingChecker::groupEnd(std::string_view name) {
 // Unlinks the group; groups at the end of the list that are all closed give their room back.
 void ThingChecker::closeGroup(GroupIndex index) {
     Group& group = groups_[index];
-    group.sameName = ClosedGroup;
+    if (group.sameName != LeftInTable) group.sameName = ClosedGroup;
     (group.previous == NoGroup ? firstOpen_ : groups_[group.previous].next) = group.next;
     (group.next == NoGroup ? lastOpen_ : groups_[group.next].previous) = group.previous;
+    --openGroups_;
+    if (firstOpen_ == NoGroup) {  // none open: the room and the index start again
+        groups_.clear();
+        groupNames_.clear();
+        nameSlots_.clear();
+        namesIndexed_ = tombstones_ = 0;
+        indexed_ = false;
+        return;
+    }
+    // Only the oldest open group is ever left in the table, so while a group is open none of
+    // those is at the end.
     while (!groups_.empty() && groups_.back().sameName == ClosedGroup) {
-        groupNames_.resize(groups_.back().nameStart);
+        groupNames_.shrinkTo(groups_.back().nameStart);
         groups_.pop_back();
     }
 }
@@ -544,7 +611,7 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
         {
             Appender text(startFinding(atEndThing ? lineNumber_ : thingLastLine_, true),
                           name.size() + Appender::GroupLineSize + 40);
-            text.groupLine(GroupStartWord, name, group.line);
+            text.groupLine(GroupStartWord, name, group.line & ~Shadowed);
             if (atEndThing) {
                 text.put(" is not closed before 'EndThing;'");
             } else {
@@ -556,8 +623,10 @@ void ThingChecker::reportOpenGroups(bool atEndThing) {
     groups_.clear();
     groupNames_.clear();
     firstOpen_ = lastOpen_ = NoGroup;
+    openGroups_ = 0;
     nameSlots_.clear();
     namesIndexed_ = 0;
+    tombstones_ = 0;
     indexed_ = false;
 }
 
@@ -618,6 +687,20 @@ void ThingChecker::finishFinding() {
 
 namespace {
 
+// "FILE:LINE: error: " or "FILE:LINE: warning: ".
+void PutPlace(Appender& out, const std::string& path, std::string_view line, bool error) {
+    out.put(path);
+    out.put(':');
+    out.put(line);
+    if (error) {
+        out.put(": error: ");
+    } else {
+        out.put(": warning: ");
+    }
+}
+
+std::size_t PlaceSize(const std::string& path) { return path.size() + Appender::NumberSize + 16; }
+
 // Prints each finding as "FILE:LINE: error: TEXT", gathered in a buffer that `flush` writes out;
 // once standard output fails, `failed` stops the check.
 class PrintingSink : public FindingSink {
@@ -630,15 +713,8 @@ class PrintingSink : public FindingSink {
     }
     TextBuffer* startText(std::uint64_t line, bool error) override {
         if (failed) return nullptr;
-        Appender out(pending_, path->size() + Appender::NumberSize + 16);
-        out.put(*path);
-        out.put(':');
-        out.number(line);
-        if (error) {
-            out.put(": error: ");
-        } else {
-            out.put(": warning: ");
-        }
+        Appender out(pending_, PlaceSize(*path));
+        PutPlace(out, *path, lines_.digitsOf(line), error);
         ++(error ? errors : warnings);
         return &pending_;
     }
@@ -658,6 +734,7 @@ class PrintingSink : public FindingSink {
   private:
     static constexpr std::size_t PendingLimit = 1 << 16;
     TextBuffer pending_;
+    CountedNumber lines_;  // of the findings
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {

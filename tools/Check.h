@@ -2,7 +2,10 @@
 // surprise its author, one finding per line of the file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +46,41 @@ class TextBuffer {
     std::size_t capacity_ = 0;
 };
 
+// A number written again and again, mostly one more than the time before (findings come in
+// line order, and crossed groups close in the order they opened): its digits are kept and
+// counted up in place, as `cat -n` counts its lines, rather than made anew.
+class CountedNumber {
+  public:
+    CountedNumber() { std::fill(std::begin(digits_), std::end(digits_), '0'); }
+    CountedNumber(const CountedNumber&) = delete;
+    CountedNumber& operator=(const CountedNumber&) = delete;
+
+    std::string_view digitsOf(std::uint64_t value) {
+        if (value == value_ + 1 && value != 0) {
+            std::size_t digit = Room - 1;
+            while (digits_[digit] == '9') digits_[digit--] = '0';  // stops at a '0' before them
+            ++digits_[digit];
+            first_ = std::min(first_, digit);
+        } else if (value != value_) {
+            first_ = Room;
+            std::uint64_t rest = value;
+            do {
+                digits_[--first_] = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            std::fill(digits_, digits_ + first_, '0');
+        }
+        value_ = value;
+        return {digits_ + first_, Room - first_};
+    }
+
+  private:
+    static constexpr std::size_t Room = 21;  // the largest 64-bit number, and a '0' before it
+    char digits_[Room];
+    std::size_t first_ = Room - 1;  // where the digits start; 0 to begin with
+    std::uint64_t value_ = 0;
+};
+
 class FindingSink {
   public:
     virtual ~FindingSink() = default;
@@ -80,6 +118,32 @@ class UidRegistry {
 // markers are looked for before a line's first NUL. Findings are reported as they are made, in
 // line order.
 
+// Whether two group names are the same. They are short: compared by loads of a fixed size that
+// may overlap, not by a call.
+inline bool SameGroupName(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    auto load = [](const char* at, auto word) {
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    if (size >= 8 && size <= 16)
+        return load(x, std::uint64_t{}) == load(y, std::uint64_t{}) &&
+               load(x + size - 8, std::uint64_t{}) == load(y + size - 8, std::uint64_t{});
+    if (size >= 4 && size < 8)
+        return load(x, std::uint32_t{}) == load(y, std::uint32_t{}) &&
+               load(x + size - 4, std::uint32_t{}) == load(y + size - 4, std::uint32_t{});
+    if (size < 4) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (x[i] != y[i]) return false;
+        }
+        return true;
+    }
+    return std::memcmp(x, y, size) == 0;
+}
+
 class ThingChecker {
   public:
     // `fileNames` names the files of the check by index, as findings show them (UTF-8), for
@@ -96,17 +160,25 @@ class ThingChecker {
     // were opened.
     // Groups are numbered in 32 bits: that many groups' records would not fit in memory.
     using GroupIndex = std::uint32_t;
+    // 24 bytes: tens of thousands of open groups are touched once each, and the fewer pages
+    // the better.
     struct Group {
-        std::size_t nameStart;  // in groupNames_, up to the next group's name or the end
         std::uint64_t line;
-        GroupIndex previous;  // NoGroup at the ends
+        std::uint32_t nameStart;  // in groupNames_, up to the next group's name or the end
+        GroupIndex previous;      // NoGroup at the ends
         GroupIndex next;
         GroupIndex sameName;  // the open group of this name opened before it, when indexed;
-                              // ClosedGroup once it is closed
-        std::uint32_t hash;   // of its name, once indexed
+                              // ClosedGroup or LeftInTable once it is closed
     };
+    static_assert(sizeof(Group) == 24);
     static constexpr GroupIndex NoGroup = static_cast<GroupIndex>(-1);
     static constexpr GroupIndex ClosedGroup = NoGroup - 1;
+    static constexpr GroupIndex Tombstone = NoGroup - 2;  // a name's slot once it is removed
+    // sameName of a closed group its name's slot still holds: it was the only open group of
+    // its name when it closed.
+    static constexpr GroupIndex LeftInTable = NoGroup - 3;
+    // In Group::line: a group opened after it and still open has its name (kept once indexed).
+    static constexpr std::uint64_t Shadowed = std::uint64_t{1} << 63;
 
     void line(const ScannedLine& scanned);
     void noteEndOfData();
@@ -118,6 +190,7 @@ class ThingChecker {
     void groupEnd(std::string_view name);
     GroupIndex takeLastOpenGroup(std::string_view name);
     void indexGroup(GroupIndex index, std::uint32_t hash);
+    void indexOpenGroups();
     void prefetchSlotOf(GroupIndex index) const;
     // The slot of `name`, or the empty one where it would go. `named`, when given, is an open
     // group of that name.
@@ -149,6 +222,8 @@ class ThingChecker {
     Finding finding_{};             // reported, its text rebuilt for each finding
     TextBuffer scratch_;            // a finding's text for a sink that does not take it in place
     TextBuffer* direct_ = nullptr;  // the sink's output the finding is written into
+    CountedNumber closedLines_;     // of the groups crossing findings name
+    CountedNumber crossedLines_;
 
     LineScanner scanner_;
     std::uint64_t lineNumber_ = 0;    // of the line being read
@@ -175,43 +250,103 @@ class ThingChecker {
     // that is not enough, the open groups are indexed by name for the rest of the thing:
     // nameSlots_ holds the latest open group of each name (an open-addressing table, linear
     // probing), whose sameName leads to the earlier ones.
-    // Grows without moving, in chunks of a power of two: many open groups are not copied, and
-    // an index finds its group with a shift and a mask.
+    // In one run of memory that grows without moving: many open groups are not copied, and an
+    // index is all it takes to find a group.
     class GroupStore {
       public:
         std::size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
-        Group& operator[](std::size_t i) { return chunks_[i >> ChunkBits][i & ChunkMask]; }
-        const Group& operator[](std::size_t i) const {
-            return chunks_[i >> ChunkBits][i & ChunkMask];
-        }
-        Group& back() { return (*this)[size_ - 1]; }
+        Group& operator[](std::size_t i) { return groups_[i]; }
+        const Group& operator[](std::size_t i) const { return groups_[i]; }
+        Group& back() { return groups_[size_ - 1]; }
         void push_back(const Group& group) {
-            if ((size_ >> ChunkBits) == chunks_.size()) {
-                chunks_.emplace_back(new Group[std::size_t{1} << ChunkBits]);  // not zeroed
-                MapAtOnce(chunks_.back().get(), sizeof(Group) << ChunkBits);
+            if ((size_ + 1) * sizeof(Group) > room_.mapped()) {
+                room_.mapAtLeast((size_ + 1) * sizeof(Group));
+                groups_ = static_cast<Group*>(room_.data());
             }
-            (*this)[size_++] = group;
+            groups_[size_++] = group;
         }
         void pop_back() { --size_; }
-        void clear() { size_ = 0; }  // the chunks are kept for the next thing
+        void clear() { size_ = 0; }  // the room is kept for the next thing
 
       private:
-        static constexpr unsigned ChunkBits = 12;
-        static constexpr std::size_t ChunkMask = (std::size_t{1} << ChunkBits) - 1;
-        std::vector<std::unique_ptr<Group[]>> chunks_;
+        GrowingRoom room_;
+        Group* groups_ = nullptr;
         std::size_t size_ = 0;
     };
     GroupStore groups_;
-    std::string groupNames_;
+    // The names of the groups, one after the other, in room that grows without moving.
+    class NameStore {
+      public:
+        const char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        void append(std::string_view name) {
+            const std::size_t size = name.size();
+            if (size_ + size > room_.mapped()) {
+                room_.mapAtLeast(size_ + size);
+                data_ = static_cast<char*>(room_.data());
+            }
+            char* to = data_ + size_;
+            const char* from = name.data();
+            // Names are short: copied by two moves that may overlap, rather than by a call.
+            if (size >= 8 && size <= 16) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + size - 8, from + size - 8, 8);
+            } else if (size >= 4 && size < 8) {
+                std::memcpy(to, from, 4);
+                std::memcpy(to + size - 4, from + size - 4, 4);
+            } else if (size < 4) {
+                for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+            } else {
+                std::memcpy(to, from, size);
+            }
+            size_ += size;
+        }
+        void shrinkTo(std::size_t size) { size_ = size; }
+        void clear() { size_ = 0; }
+
+      private:
+        GrowingRoom room_;
+        char* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+    NameStore groupNames_;
     GroupIndex firstOpen_ = NoGroup;
     GroupIndex lastOpen_ = NoGroup;
+    std::size_t openGroups_ = 0;
     struct NameSlot {
         GroupIndex group = NoGroup;
         std::uint32_t hash = 0;  // of its name, its low half
     };
-    std::vector<NameSlot> nameSlots_;  // a power of two long
+    // The slots, a power of two of them, in room that grows without moving and is kept for the
+    // next thing (a large table takes a huge page, not hundreds of small ones).
+    class NameSlots {
+      public:
+        std::size_t size() const { return size_; }
+        NameSlot& operator[](std::size_t i) { return slots_[i]; }
+        const NameSlot& operator[](std::size_t i) const { return slots_[i]; }
+        void assign(std::size_t size) {
+            room_->mapAtLeast(size * sizeof(NameSlot));
+            slots_ = static_cast<NameSlot*>(room_->data());
+            std::fill_n(slots_, size, NameSlot{});
+            size_ = size;
+        }
+        void clear() { size_ = 0; }
+        void swap(NameSlots& other) noexcept {
+            std::swap(room_, other.room_);
+            std::swap(slots_, other.slots_);
+            std::swap(size_, other.size_);
+        }
+
+      private:
+        std::unique_ptr<GrowingRoom> room_ = std::make_unique<GrowingRoom>();
+        NameSlot* slots_ = nullptr;
+        std::size_t size_ = 0;
+    };
+    NameSlots nameSlots_;
+    NameSlots oldSlots_;  // the room the table is rebuilt from when it grows
     std::size_t namesIndexed_ = 0;
+    std::size_t tombstones_ = 0;
     bool indexed_ = false;
 };
 

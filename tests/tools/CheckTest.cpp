@@ -1,8 +1,15 @@
 // tngtool check: one small file per finding, clean files, and line numbers that agree with the
 // reader's however the bytes arrive.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +217,128 @@ TEST(Check, ManyOpenGroupsPairUpAsFewDo) {
                     std::to_string(line) + " is not closed before 'EndThing;'\n";
     EXPECT_EQ(describe(check(inSection(body))), expected);
     EXPECT_EQ(describe(check(inSection(body), 5)), expected);
+}
+
+// Random group lines against a plain model of the pairing: an End closes the latest open Start
+// of its name, and the first group opened after that one and still open is the one it crosses.
+// Many groups stay open, names repeat, and many Ends close the oldest open group, so that the
+// open groups are looked up by name too.
+TEST(Check, GroupPairingAgreesWithAPlainModel) {
+    struct Open {
+        std::string name;
+        std::uint64_t line;
+    };
+    std::mt19937 random(11);
+    const int nameCounts[] = {2, 5, 40, 400};
+    for (int round = 0; round < 80; ++round) {
+        const auto names = static_cast<unsigned>(nameCounts[round % 4]);
+        const unsigned startsInHundred = round % 3 == 0 ? 75 : 52;
+        std::string body;
+        std::string expected;
+        std::uint64_t line = 4;
+        auto at = [&](std::uint64_t number) { return std::to_string(number) + ": error: "; };
+        for (unsigned thing = 0, things = 1 + random() % 3; thing < things; ++thing) {
+            body += "NewThing Object;\r\n";
+            ++line;
+            std::vector<Open> open;
+            for (unsigned i = 0, lines = random() % 700; i < lines; ++i, ++line) {
+                std::string name = "G" + std::to_string(random() % names);
+                const bool start = random() % 100 < startsInHundred;
+                // Half the Ends name the oldest open group, as crossed groups close.
+                if (!start && !open.empty() && random() % 2 == 0) name = open.front().name;
+                if (start) {
+                    body += "Start" + name + ";\r\n";
+                    open.push_back({name, line});
+                    continue;
+                }
+                body += "End" + name + ";\r\n";
+                auto latest = std::find_if(open.rbegin(), open.rend(),
+                                           [&](const Open& group) { return group.name == name; });
+                if (latest == open.rend()) {
+                    expected += at(line) + "'End" + name + ";' without 'Start" + name + ";'\n";
+                    continue;
+                }
+                auto closed = std::prev(latest.base());
+                if (std::next(closed) != open.end()) {
+                    expected += at(line) + "'End" + name + ";' closes 'Start" + name +
+                                ";' of line " + std::to_string(closed->line) + " while 'Start" +
+                                std::next(closed)->name + ";' of line " +
+                                std::to_string(std::next(closed)->line) + " is still open\n";
+                }
+                open.erase(closed);
+            }
+            body += "EndThing;\r\n";
+            for (const Open& group : open)
+                expected += at(line) + "'Start" + group.name + ";' of line " +
+                            std::to_string(group.line) + " is not closed before 'EndThing;'\n";
+            ++line;
+        }
+        ASSERT_EQ(describe(check(inSection(body))), expected) << "round " << round;
+        ASSERT_EQ(describe(check(inSection(body), 5)), expected) << "round " << round;
+    }
+}
+
+// A number counted up in place shows what std::to_string shows, carries and jumps included.
+TEST(Check, CountedNumberShowsItsValue) {
+    std::vector<std::uint64_t> values = {0, 1, 2, 9, 10, 11, 99, 100, 101, 5, 6, 999, 1000};
+    values.insert(values.end(), {1000, 99999, 100000, 7, 99999999, 100000000, 12345678});
+    values.insert(values.end(), {UINT64_MAX - 1, UINT64_MAX, 0, 1});
+    CountedNumber number;
+    for (std::uint64_t value : values)
+        EXPECT_EQ(number.digitsOf(value), std::to_string(value)) << value;
+    for (std::uint64_t value = 1; value < 20000; ++value)
+        ASSERT_EQ(number.digitsOf(value), std::to_string(value));
+}
+
+// With little address space (ulimit -v), the rooms of a thing's groups take what they are given
+// and move when they need more, rather than one taking it all: 100,000 crossed groups are still
+// paired, each End but the last crossing the group opened after its own.
+TEST(Check, CrossedGroupsPairWithLittleAddressSpace) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs fork and an address-space limit of its own";
+#else
+    constexpr int Groups = 100000;
+    std::string body = "NewThing Object;\r\n";
+    for (int i = 0; i < Groups; ++i)
+        body.append("StartG").append(std::to_string(i)).append(";\r\n");
+    for (int i = 0; i < Groups; ++i) body.append("EndG").append(std::to_string(i)).append(";\r\n");
+    body += "EndThing;\r\n";
+    const std::string bytes = inSection(body);
+    std::size_t pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    ASSERT_GT(pages, 0u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process has now and 48 MiB more.
+        const rlim_t most =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+            (rlim_t{48} << 20);
+        const struct rlimit limit = {most, most};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        struct CountingSink : FindingSink {
+            void report(const Finding&) override { ++findings; }
+            int findings = 0;
+        } sink;
+        try {
+            static const std::vector<std::string> names = {"f"};
+            UidRegistry uids;
+            ThingChecker checker(0, names, uids, sink);
+            checker.feed(bytes);
+            checker.finish();
+        } catch (const std::bad_alloc&) {
+            _exit(2);
+        }
+        _exit(sink.findings == Groups - 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong findings, 2: out of memory";
+#endif
 }
 
 TEST(Check, UidsAreSharedByTheFilesOfOneCheck) {
