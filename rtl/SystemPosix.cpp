@@ -7,9 +7,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
-#include "rtl/Memory.h"
+#include "rtl/Pages.h"
 #include "rtl/System.h"
 
 namespace Quillmere {
@@ -43,7 +42,18 @@ void SetUpHeap(bool readingAhead) {
     if (readingAhead) mallopt(M_TOP_PAD, HeapPad);
 }
 
-void MapAtOnce(void* memory, std::size_t size) {
+namespace Pages {
+
+namespace {
+
+// 16 GiB of address space for each room: plentiful in 64 bits, and more than the groups of one
+// thing could fill.
+constexpr std::size_t MostRoom = std::size_t{1} << 34;
+
+// Maps the whole pages within a block now, in one call, rather than one fault at a time as they
+// are first written (a fault costs microseconds). Nothing is lost when the system cannot (a
+// Linux older than 5.14).
+void MapAtOnce(char* memory, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(memory);
@@ -56,23 +66,10 @@ void MapAtOnce(void* memory, std::size_t size) {
 #endif
 }
 
-namespace {
+}  // namespace
 
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-constexpr std::size_t FirstRoom = std::size_t{16} << 10;
-// 16 GiB of address space for each: plentiful in 64 bits, and more than the groups of one thing
-// could fill.
-constexpr std::size_t MostRoom = std::size_t{1} << 34;
-
-// What to map for `size`: 16 KiB first, which most arrays never outgrow, then whole 2 MiB
-// pages after it.
-std::size_t RoomFor(std::size_t size) {
-    if (size <= FirstRoom) return FirstRoom;
-    return FirstRoom + (size - FirstRoom + HugePage - 1) / HugePage * HugePage;
-}
-
-// What a room asks for at first: MostRoom, or a sixteenth of the address space the process may
-// have when that is limited (ulimit -v), so that the rooms leave each other and the heap some.
+// MostRoom, or a sixteenth of the address space the process may have when that is limited
+// (ulimit -v), so that the rooms leave each other and the heap some.
 std::size_t FirstReservation() {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
@@ -80,70 +77,33 @@ std::size_t FirstReservation() {
     return MostRoom;
 }
 
-// Address space for `size` bytes, none of them mapped, placed so that what lies after the first
-// 16 KiB starts on a huge page; null when the system refuses.
 char* Reserve(std::size_t size) {
-    void* at = mmap(nullptr, size + HugePage, PROT_NONE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Reserved with a huge page to spare; what lies outside is given back.
+    void* at =
+        mmap(nullptr, size + Huge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (at == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(at);
-    const std::uintptr_t first = ((start + FirstRoom + HugePage - 1) & ~(HugePage - 1)) - FirstRoom;
-    const std::uintptr_t end = start + size + HugePage;
+    const std::uintptr_t first = ((start + First + Huge - 1) & ~(Huge - 1)) - First;
+    const std::uintptr_t end = start + size + Huge;
     if (first > start) munmap(at, first - start);
     if (end > first + size) munmap(reinterpret_cast<void*>(first + size), end - (first + size));
     return reinterpret_cast<char*>(first);
 }
 
-}  // namespace
-
-GrowingRoom::~GrowingRoom() {
-    if (base_ != nullptr) munmap(base_, reserved_);
-}
-
-void GrowingRoom::mapAtLeast(std::size_t size) {
-    if (size <= mapped_) return;
-    const std::size_t room = RoomFor(size);
-    if (room > reserved_) {
-        // More address space: at first as much as a room asks for, then twice as much, halved
-        // while the system refuses; what is there moves into it. It moves only when the system
-        // gave less than asked for.
-        std::size_t reserved =
-            std::max(base_ == nullptr ? FirstReservation() : 2 * reserved_, room);
-        char* base = Reserve(reserved);
-        while (base == nullptr && reserved > room) {
-            reserved = std::max(reserved / 2, room);
-            base = Reserve(reserved);
-        }
-        if (base == nullptr) throw std::bad_alloc();
-        char* old = base_;
-        const std::size_t oldReserved = reserved_;
-        const std::size_t kept = mapped_;
-        base_ = base;
-        reserved_ = reserved;
-        mapped_ = 0;
-        try {
-            mapAtLeast(size);
-        } catch (...) {
-            munmap(base_, reserved_);
-            base_ = old;
-            reserved_ = oldReserved;
-            mapped_ = kept;
-            throw;
-        }
-        if (old != nullptr) {
-            std::memcpy(base_, old, kept);
-            munmap(old, oldReserved);
-        }
-        return;
-    }
-    if (mprotect(base_ + mapped_, room - mapped_, PROT_READ | PROT_WRITE) != 0)
-        throw std::bad_alloc();
+bool Map(char* at, std::size_t size, bool huge) {
+    if (mprotect(at, size, PROT_READ | PROT_WRITE) != 0) return false;
 #ifdef MADV_HUGEPAGE
-    if (room > FirstRoom) madvise(base_ + mapped_, room - mapped_, MADV_HUGEPAGE);
+    if (huge) madvise(at, size, MADV_HUGEPAGE);
+#else
+    (void)huge;
 #endif
-    MapAtOnce(base_ + mapped_, room - mapped_);
-    mapped_ = room;
+    MapAtOnce(at, size);
+    return true;
 }
+
+void Release(char* reservation, std::size_t size) { munmap(reservation, size); }
+
+}  // namespace Pages
 
 bool DisplayAlwaysThere() { return false; }
 

@@ -3,15 +3,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "rtl/Errors.h"
-#include "rtl/Memory.h"
+#include "rtl/Pages.h"
 #include "rtl/System.h"
 #include "rtl/WindowsNames.h"
 
@@ -75,62 +73,25 @@ std::tm LocalTime(std::time_t time) {
 
 void SetUpHeap(bool) {}
 
-void MapAtOnce(void*, std::size_t) {}
+namespace Pages {
 
-namespace {
+// 16 GiB of address space for each room: plentiful in 64 bits, and more than the groups of one
+// thing could fill.
+std::size_t FirstReservation() { return std::size_t{1} << 34; }
 
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-constexpr std::size_t FirstRoom = std::size_t{16} << 10;
-// 16 GiB of address space for each: plentiful in 64 bits, and more than the groups of one thing
-// could fill.
-constexpr std::size_t MostRoom = std::size_t{1} << 34;
-
-// What to map for `size`: 16 KiB first, which most arrays never outgrow, then whole 2 MiB
-// pages after it.
-std::size_t RoomFor(std::size_t size) {
-    if (size <= FirstRoom) return FirstRoom;
-    return FirstRoom + (size - FirstRoom + HugePage - 1) / HugePage * HugePage;
-}
-
+// Windows gives huge pages only to those with the privilege to lock pages: a reservation needs
+// no alignment, and pages are committed, not placed.
 char* Reserve(std::size_t size) {
     return static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS));
 }
 
-}  // namespace
-
-GrowingRoom::~GrowingRoom() {
-    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+bool Map(char* at, std::size_t size, bool) {
+    return VirtualAlloc(at, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
-void GrowingRoom::mapAtLeast(std::size_t size) {
-    if (size <= mapped_) return;
-    const std::size_t room = RoomFor(size);
-    if (room > reserved_) {
-        // More address space: at first as much as a room asks for, then twice as much, halved
-        // while the system refuses; what is there moves into it.
-        std::size_t reserved = std::max(base_ == nullptr ? MostRoom : 2 * reserved_, room);
-        char* base = Reserve(reserved);
-        while (base == nullptr && reserved > room) {
-            reserved = std::max(reserved / 2, room);
-            base = Reserve(reserved);
-        }
-        if (base == nullptr || VirtualAlloc(base, room, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
-            if (base != nullptr) VirtualFree(base, 0, MEM_RELEASE);
-            throw std::bad_alloc();
-        }
-        if (base_ != nullptr) {
-            std::memcpy(base, base_, mapped_);
-            VirtualFree(base_, 0, MEM_RELEASE);
-        }
-        base_ = base;
-        reserved_ = reserved;
-        mapped_ = room;
-        return;
-    }
-    if (VirtualAlloc(base_ + mapped_, room - mapped_, MEM_COMMIT, PAGE_READWRITE) == nullptr)
-        throw std::bad_alloc();
-    mapped_ = room;
-}
+void Release(char* reservation, std::size_t) { VirtualFree(reservation, 0, MEM_RELEASE); }
+
+}  // namespace Pages
 
 bool DisplayAlwaysThere() { return true; }
 
