@@ -47,25 +47,8 @@ class Appender {
 
     void put(char c) { *next_++ = c; }
     void put(std::string_view text) {
-        const std::size_t size = text.size();
-        const char* from = text.data();
-        // Most pieces are short: two copies of a fixed size that overlap, rather than a call.
-        if (size >= 8 && size <= 16) {
-            std::memcpy(next_, from, 8);
-            std::memcpy(next_ + size - 8, from + size - 8, 8);
-        } else if (size >= 4 && size < 8) {
-            std::memcpy(next_, from, 4);
-            std::memcpy(next_ + size - 4, from + size - 4, 4);
-        } else if (size < 4) {
-            for (std::size_t i = 0; i < size; ++i) next_[i] = from[i];
-        } else if (size <= 64) {  // a file name mostly: sixteen bytes a step, the last overlapping
-            for (std::size_t at = 0; at + 16 < size; at += 16)
-                std::memcpy(next_ + at, from + at, 16);
-            std::memcpy(next_ + size - 16, from + size - 16, 16);
-        } else {
-            std::memcpy(next_, from, size);
-        }
-        next_ += size;
+        CopyShort(next_, text.data(), text.size());
+        next_ += text.size();
     }
     template <std::size_t N>
     void put(const char (&text)[N]) {
@@ -394,12 +377,10 @@ void ThingChecker::groupStart(std::string_view name) {
     if (indexed_) indexGroup(index, nameHash(name));
 }
 
-std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash,
-                                 GroupIndex named) const {
+std::size_t ThingChecker::slotOf(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = nameSlots_.size() - 1;
     std::size_t slot = hash & mask;
-    // A name has one slot: the slot of a group known to have the name is that one.
-    while (nameSlots_[slot].group != NoGroup && nameSlots_[slot].group != named &&
+    while (nameSlots_[slot].group != NoGroup &&
            (nameSlots_[slot].hash != hash || nameSlots_[slot].group == Tombstone ||
             !SameGroupName(groupName(nameSlots_[slot].group), name)))
         slot = (slot + 1) & mask;

@@ -118,6 +118,25 @@ class UidRegistry {
 // markers are looked for before a line's first NUL. Findings are reported as they are made, in
 // line order.
 
+// Copies `size` bytes. Findings and group names are made of short pieces: copied by moves of a
+// fixed size that may overlap, rather than by a call.
+inline void CopyShort(char* to, const char* from, std::size_t size) {
+    if (size >= 8 && size <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+        for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    } else if (size <= 64) {  // a file name mostly: sixteen bytes a step, the last overlapping
+        for (std::size_t at = 0; at + 16 < size; at += 16) std::memcpy(to + at, from + at, 16);
+        std::memcpy(to + size - 16, from + size - 16, 16);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
 // Whether two group names are the same. They are short: compared by loads of a fixed size that
 // may overlap, not by a call.
 inline bool SameGroupName(std::string_view a, std::string_view b) {
@@ -192,9 +211,8 @@ class ThingChecker {
     void indexGroup(GroupIndex index, std::uint32_t hash);
     void indexOpenGroups();
     void prefetchSlotOf(GroupIndex index) const;
-    // The slot of `name`, or the empty one where it would go. `named`, when given, is an open
-    // group of that name.
-    std::size_t slotOf(std::string_view name, std::uint32_t hash, GroupIndex named = NoGroup) const;
+    // The slot of `name`, or the empty one where it would go.
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
     void eraseSlot(std::size_t slot);
     void closeGroup(GroupIndex index);
     void reportOpenGroups(bool atEndThing);
@@ -286,20 +304,7 @@ class ThingChecker {
                 room_.mapAtLeast(size_ + size);
                 data_ = static_cast<char*>(room_.data());
             }
-            char* to = data_ + size_;
-            const char* from = name.data();
-            // Names are short: copied by two moves that may overlap, rather than by a call.
-            if (size >= 8 && size <= 16) {
-                std::memcpy(to, from, 8);
-                std::memcpy(to + size - 8, from + size - 8, 8);
-            } else if (size >= 4 && size < 8) {
-                std::memcpy(to, from, 4);
-                std::memcpy(to + size - 4, from + size - 4, 4);
-            } else if (size < 4) {
-                for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
-            } else {
-                std::memcpy(to, from, size);
-            }
+            CopyShort(data_ + size_, name.data(), size);
             size_ += size;
         }
         void shrinkTo(std::size_t size) { size_ = size; }
