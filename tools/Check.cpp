@@ -60,45 +60,7 @@ class Appender {
         std::memcpy(next_, text.data(), N);
         next_ += N;
     }
-    // Written in place, two digits a step from its last.
-    void number(std::uint64_t value) {
-        static constexpr char Pairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        // 0, then 10, 100, ... 10^19: the first is 0 so that 0 has a digit too.
-        static constexpr auto Powers = [] {
-            std::array<std::uint64_t, NumberSize> powers{};
-            std::uint64_t power = 10;
-            for (std::size_t i = 1; i < NumberSize; ++i, power *= 10) powers[i] = power;
-            return powers;
-        }();
-        // The number of digits, from the number of bits: 1233 / 4096 is about log10(2).
-        const auto below = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
-        const std::size_t size = below + (value >= Powers[below] ? 1 : 0);
-        char* last = next_ + size;
-        next_ = last;
-        // Line numbers mostly fit 32 bits, whose division by 100 is cheaper.
-        auto write = [&last](auto rest) {
-            while (rest >= 100) {
-                const auto pair = static_cast<std::size_t>(rest % 100) * 2;
-                rest /= 100;
-                *--last = Pairs[pair + 1];
-                *--last = Pairs[pair];
-            }
-            if (rest >= 10) {
-                *--last = Pairs[rest * 2 + 1];
-                *--last = Pairs[rest * 2];
-            } else {
-                *--last = static_cast<char>('0' + rest);
-            }
-        };
-        if (value <= UINT32_MAX) {
-            write(static_cast<std::uint32_t>(value));
-        } else {
-            write(value);
-        }
-    }
+    void number(std::uint64_t value) { next_ = PutDecimal(next_, value); }
     // 'WORDNAME;' with " of line LINE" after it when `line` is given.
     void groupLine(std::string_view word, std::string_view name, std::uint64_t line = 0) {
         put('\'');
@@ -110,7 +72,7 @@ class Appender {
         number(line);
     }
 
-    static constexpr std::size_t NumberSize = 20;  // the digits of the largest 64-bit number
+    static constexpr std::size_t NumberSize = DecimalRoom;
     // Room for groupLine, but for its name.
     static constexpr std::size_t GroupLineSize = 24 + NumberSize;
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -46,6 +48,54 @@ class TextBuffer {
     std::size_t capacity_ = 0;
 };
 
+// The digits of the largest 64-bit number.
+constexpr std::size_t DecimalRoom = 20;
+
+// How many digits `value` has: from the number of its bits (1233 / 4096 is about log10(2)),
+// and one compare.
+inline std::size_t DecimalSize(std::uint64_t value) {
+    // 0, then 10, 100, ... 10^19: the first is 0 so that 0 has a digit too.
+    static constexpr auto Powers = [] {
+        std::array<std::uint64_t, DecimalRoom> powers{};
+        std::uint64_t power = 10;
+        for (std::size_t i = 1; i < DecimalRoom; ++i, power *= 10) powers[i] = power;
+        return powers;
+    }();
+    const auto below = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+    return below + (value >= Powers[below] ? 1 : 0);
+}
+
+// Writes `value` in decimal at `to`, two digits a step from its last; returns where it ends.
+inline char* PutDecimal(char* to, std::uint64_t value) {
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* const end = to + DecimalSize(value);
+    char* last = end;
+    // Line numbers mostly fit 32 bits, whose division by 100 is cheaper.
+    auto write = [&last](auto rest) {
+        while (rest >= 100) {
+            const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+            rest /= 100;
+            *--last = Pairs[pair + 1];
+            *--last = Pairs[pair];
+        }
+        if (rest >= 10) {
+            *--last = Pairs[rest * 2 + 1];
+            *--last = Pairs[rest * 2];
+        } else {
+            *--last = static_cast<char>('0' + rest);
+        }
+    };
+    if (value <= UINT32_MAX) {
+        write(static_cast<std::uint32_t>(value));
+    } else {
+        write(value);
+    }
+    return end;
+}
+
 // A number written again and again, mostly one more than the time before (findings come in
 // line order, and crossed groups close in the order they opened): its digits are kept and
 // counted up in place, as `cat -n` counts its lines, rather than made anew.
@@ -62,12 +112,8 @@ class CountedNumber {
             ++digits_[digit];
             first_ = std::min(first_, digit);
         } else if (value != value_) {
-            first_ = Room;
-            std::uint64_t rest = value;
-            do {
-                digits_[--first_] = static_cast<char>('0' + rest % 10);
-                rest /= 10;
-            } while (rest != 0);
+            first_ = Room - DecimalSize(value);
+            PutDecimal(digits_ + first_, value);
             std::fill(digits_, digits_ + first_, '0');
         }
         value_ = value;
@@ -75,7 +121,7 @@ class CountedNumber {
     }
 
   private:
-    static constexpr std::size_t Room = 21;  // the largest 64-bit number, and a '0' before it
+    static constexpr std::size_t Room = DecimalRoom + 1;  // and a '0' before the largest
     char digits_[Room];
     std::size_t first_ = Room - 1;  // where the digits start; 0 to begin with
     std::uint64_t value_ = 0;
